@@ -1,0 +1,33 @@
+#include "engine/frame_loop.h"
+
+#include "engine/engine_state.h"
+#include "platform/frame_buffer.h"
+
+void storePackedDecimal(std::uint32_t count, std::uint8_t digits[10]) {
+  for (int byte = 0; byte < 9; ++byte) {
+    const std::uint32_t units = count % 10;
+    const std::uint32_t tens = (count / 10) % 10;
+    digits[byte] = static_cast<std::uint8_t>(tens << 4 | units);
+    count /= 100;
+  }
+  digits[9] = 0;
+}
+
+void countFrame(int clockSeconds) {
+  const auto seconds = static_cast<std::uint8_t>(clockSeconds);
+  if (seconds != lastSecond) {
+    lastSecond = seconds;
+    storePackedDecimal(static_cast<std::uint32_t>(framesThisSecond), frameRateDigits);
+    framesThisSecond = 0;
+  }
+  ++framesThisSecond;
+}
+
+void clearDepthBuffer() {
+  for (int i = 0; i < pc::frameBytes; ++i) depthBuffer[i] = 0x7FFFFFFF;
+}
+
+void clearFrameBuffer() {
+  auto* units = reinterpret_cast<std::uint32_t*>(frameBuffer);
+  for (int i = 0; i < pc::frameBytes / 4; ++i) units[i] = 0;
+}

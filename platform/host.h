@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/video_adapter.h"
+
+namespace pc {
+
+// Where the machine is shown and where its keys and its clock come from. The machine
+// calls a host only from within the platform calls the program makes, so a host never
+// holds a program back: it shows the screen when a refresh is due and passes on the
+// input that has arrived.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Show the screen if a refresh is due (at most 70 a second) and pass input events to
+  // the keyboard. Called very often; must be cheap when nothing is due.
+  virtual void service(const VideoAdapter& adapter, Keyboard& keyboard) = 0;
+
+  // Block until input may have arrived or about timeoutMs have passed, showing the
+  // screen meanwhile (the text cursor blinks while a program waits for a key).
+  virtual void waitForInput(const VideoAdapter& adapter, Keyboard& keyboard, int timeoutMs) = 0;
+
+  // Let about ms milliseconds pass, servicing meanwhile.
+  virtual void delay(const VideoAdapter& adapter, Keyboard& keyboard, int ms) = 0;
+
+  // Milliseconds since midnight on this host's clock.
+  virtual std::int64_t clockMs() = 0;
+
+  // A frame was presented (the virtual clock moves on).
+  virtual void framePresented() {}
+
+  // Console text written at the cursor, for hosts that show the text mode themselves.
+  virtual void consoleWritten(const VideoAdapter&, std::string_view /*cp437*/) {}
+
+  // False when nothing but the key script can ever type a key.
+  virtual bool hasLiveInput() const { return true; }
+
+  // The program ends: a last refresh, the display given back as it was found.
+  virtual void shutdown(const VideoAdapter&) {}
+};
+
+}  // namespace pc

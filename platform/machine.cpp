@@ -1,0 +1,135 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/hosts/host_factory.h"
+
+namespace pc {
+namespace {
+
+constexpr int keyWaitSliceMs = 50;
+
+[[noreturn]] void refuse(const std::string& message) {
+  std::fprintf(stderr, "mode13: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(125);
+}
+
+Settings settingsOrExit() {
+  try {
+    return readSettings([](const char* name) -> const char* { return std::getenv(name); });
+  } catch (const SettingsError& error) {
+    refuse(error.what());
+  }
+}
+
+std::vector<KeyScriptEvent> keyScriptOrExit(const std::string& script) {
+  try {
+    return parseKeyScript(script);
+  } catch (const KeyScriptError& error) {
+    refuse(error.what());
+  }
+}
+
+}  // namespace
+
+Machine& Machine::instance() {
+  // Never destroyed: the exit handler still needs it after main has returned.
+  static Machine* machine = [] {
+    auto* created = new Machine(settingsOrExit());
+    std::atexit([] { instance().shutdown(); });
+    return created;
+  }();
+  return *machine;
+}
+
+Machine::Machine(Settings settings)
+    : settings_(std::move(settings)),
+      memory_(settings_.memoryKb * 1024),
+      script_(keyScriptOrExit(settings_.keys)) {
+  if (settings_.captureDir) {
+    try {
+      capture_.emplace(*settings_.captureDir, settings_.captureFrames);
+    } catch (const std::exception& error) {
+      refuse(error.what());
+    }
+  }
+}
+
+Host& Machine::host() {
+  if (!host_) {
+    try {
+      host_ = openHost(settings_);
+    } catch (const HostUnavailable& error) {
+      refuse(error.what());
+    }
+  }
+  return *host_;
+}
+
+void Machine::service() {
+  Host& shown = host();
+  script_.feed(keyboard_, framesShown_);
+  shown.service(adapter_, keyboard_);
+}
+
+void Machine::frameShown() {
+  ++framesShown_;
+  if (capture_) capture_->frameShown(framesShown_, adapter_);
+  if (framesShown_ >= settings_.maxFrames && !host().hasLiveInput())
+    stop("stopped after MODE13_MAX_FRAMES shown frames", 124);
+}
+
+void Machine::framePresented() {
+  host().framePresented();
+  frameShown();
+  service();
+}
+
+void Machine::delay(int ms) {
+  frameShown();
+  host().delay(adapter_, keyboard_, ms < 0 ? 0 : ms);
+  service();
+}
+
+void Machine::waitForKey() {
+  service();
+  checkBreak();
+  while (!keyboard_.keyPressed()) {
+    if (!host().hasLiveInput() && script_.stalled(framesShown_))
+      stop("the program waits for a key that the key script will never send", 124);
+    host().waitForInput(adapter_, keyboard_, keyWaitSliceMs);
+    service();
+    checkBreak();
+  }
+}
+
+std::int64_t Machine::clockMs() { return host().clockMs(); }
+
+void Machine::writeConsole(std::string_view cp437) {
+  for (const char c : cp437) adapter_.text().write(static_cast<std::uint8_t>(c));
+  host().consoleWritten(adapter_, cp437);
+  service();
+}
+
+void Machine::checkBreak() {
+  if (!keyboard_.takeBreak()) return;
+  writeConsole("^C\r\n");
+  keyboard_.flush();
+  std::exit(255);
+}
+
+void Machine::stop(const char* why, int exitCode) {
+  std::fprintf(stderr, "mode13: %s\n", why);
+  std::exit(exitCode);
+}
+
+void Machine::shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (capture_) capture_->writeFinal(adapter_, keyboard_, framesShown_);
+  if (host_) host_->shutdown(adapter_);
+}
+
+}  // namespace pc

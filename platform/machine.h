@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/capture.h"
+#include "platform/conventional_memory.h"
+#include "platform/host.h"
+#include "platform/key_script_feeder.h"
+#include "platform/keyboard.h"
+#include "platform/settings.h"
+#include "platform/video_adapter.h"
+
+namespace pc {
+
+// The one emulated PC of this process: adapter, keyboard, memory, the key script and
+// the capture, and the host that shows it. The host is opened on the first use of the
+// screen or the keyboard, so a program that uses neither never opens a display. At
+// exit, by return from main or by exit(), the final captures are written and the host
+// gives its display back.
+class Machine {
+ public:
+  // The machine, built on first use from the MODE13_* variables. A bad variable or a
+  // display that cannot be opened ends the process with one line on standard error and
+  // exit code 125.
+  static Machine& instance();
+
+  VideoAdapter& adapter() { return adapter_; }
+  Keyboard& keyboard() { return keyboard_; }
+  ConventionalMemory& memory() { return memory_; }
+
+  // Lets the host show the screen and feeds the keyboard from the script and the host.
+  void service();
+  // A shown frame: presentFrame (after the copy) or delayMs (before the time passes).
+  void framePresented();
+  void delay(int ms);
+  // Waits until the key buffer holds a key. A Ctrl-Break pending takes effect first.
+  void waitForKey();
+  std::int64_t clockMs();
+
+  // Console output: at the text screen's cursor, shown by the host.
+  void writeConsole(std::string_view cp437);
+  // The runtime's break check at a key read or console write: "^C", key buffer emptied,
+  // exit code 255.
+  void checkBreak();
+
+ private:
+  explicit Machine(Settings settings);
+  Host& host();
+  void frameShown();
+  void shutdown();
+  [[noreturn]] void stop(const char* why, int exitCode);
+
+  Settings settings_;
+  VideoAdapter adapter_;
+  Keyboard keyboard_;
+  ConventionalMemory memory_;
+  KeyScriptFeeder script_;
+  std::optional<Capture> capture_;
+  std::unique_ptr<Host> host_;
+  std::uint64_t framesShown_ = 0;
+  bool shutDown_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/screen_image.h"
+
+namespace pc {
+
+class PngError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An 8-bit indexed PNG with the image's 256-entry palette.
+void writeIndexedPng(const std::string& path, const ScreenImage& image);
+ScreenImage readIndexedPng(const std::string& path);  // for tests and tools
+
+}  // namespace pc

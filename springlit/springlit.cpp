@@ -1,0 +1,80 @@
+// springlit: the lit spring, frame after frame, until Escape.
+
+#include <cfenv>
+#include <cstdlib>
+
+#include "engine/engine_state.h"
+#include "engine/frame_loop.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr std::uint8_t escapePressed = 1;
+
+template <typename T>
+T* allocate(std::size_t bytes) {
+  return static_cast<T*>(std::malloc(bytes));
+}
+
+// The ten buffers, in this order, kept until the program ends; like the original, the
+// program does not test them.
+void allocateBuffers() {
+  frameBuffer = allocate<std::uint8_t>(64000);
+  depthBuffer = allocate<std::int32_t>(256000);
+  vertexFaces = allocate<VertexFaces>(57344);
+  faceNormals = allocate<FaceNormal>(48384);
+  vertexNormals = allocate<SpringVertex>(24576);
+  lightVectors = allocate<LightVector>(32768);
+  vertexShades = allocate<float>(8192);
+  modelVertices = allocate<SpringVertex>(24576);
+  triangleList = allocate<TriangleIndices>(49152);
+  rotatedVertices = allocate<SpringVertex>(49152);
+}
+
+// Entries 0 to 63 a ramp from black to full green, 64 the readout's bright green.
+void setPalette() {
+  for (int n = 0; n < 64; ++n) pc::setPaletteEntry(n, 0, n, 0);
+  pc::setPaletteEntry(64, 0, 63, 0);
+}
+
+void setEngineConstants() {
+  vertexCount = 2048;
+  triangleCount = 4032;
+  clipLeft = 10;
+  clipTop = 10;
+  clipRight = 310;
+  clipBottom = 190;
+}
+
+void start() {
+  pc::setBreakIgnored(true);
+  std::fesetenv(FE_DFL_ENV);
+  std::fesetround(FE_TONEAREST);
+  pc::setVideoMode(pc::graphicsMode);
+  allocateBuffers();
+  setPalette();
+  setEngineConstants();
+}
+
+void drawFrame() {
+  countFrame(pc::timeOfDay().seconds);
+  clearDepthBuffer();
+  clearFrameBuffer();
+  pc::presentFrame(frameBuffer);
+}
+
+void end() {
+  pc::setVideoMode(pc::textMode);
+  pc::setBreakIgnored(false);
+}
+
+}  // namespace
+
+int main() {
+  start();
+  do {
+    drawFrame();
+  } while (pc::readScanCode() != escapePressed);
+  end();
+  return EXIT_SUCCESS;
+}

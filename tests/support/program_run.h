@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mode13::test {
+
+struct ProgramResult {
+  int exitCode = -1;  // -1 when killed by a signal or the timeout
+  std::string out;
+  std::string err;
+};
+
+struct ProgramRun {
+  std::string program;                     // a built program's name, e.g. "springlit"
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // on top of PATH, HOME, XDG_STATE_HOME, DISPLAY
+  std::string input;                       // standard input, closed after it is written
+  std::string workingDirectory;            // empty: inherit
+  std::vector<std::string> prefix;         // a command to run it through, e.g. setpriv ...
+  int timeoutSeconds = 300;
+};
+
+// Runs a built program. MODE13_DISPLAY defaults to none.
+ProgramResult runProgram(const ProgramRun& run);
+
+std::string programPath(const std::string& program);
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace mode13::test
