@@ -1,0 +1,59 @@
+#include "engine/normals.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engine_state.h"
+#include "engine/exact_math.h"
+
+void buildVertexFaces() {
+  for (std::int32_t v = 0; v < vertexCount; ++v) {
+    VertexFaces& faces = vertexFaces[v];
+    std::int32_t used = 0;
+    for (std::int32_t t = 0; t < triangleCount && used < maxFacesPerVertex; ++t) {
+      const TriangleIndices& tri = triangleList[t];
+      if (tri.i0 == v || tri.i1 == v || tri.i2 == v) faces.slot[used++] = t;
+    }
+    faces.slot[faceCountSlot] = used;
+  }
+}
+
+void computeFaceNormals() {
+  for (std::int32_t t = 0; t < triangleCount; ++t) {
+    const TriangleIndices& tri = triangleList[t];
+    const SpringVertex& p0 = rotatedVertices[tri.i0];
+    const SpringVertex& p1 = rotatedVertices[tri.i1];
+    const SpringVertex& p2 = rotatedVertices[tri.i2];
+    const long double e1x = static_cast<long double>(p1.x) - p0.x;
+    const long double e1y = static_cast<long double>(p1.y) - p0.y;
+    const long double e1z = static_cast<long double>(p1.z) - p0.z;
+    const long double e2x = static_cast<long double>(p2.x) - p0.x;
+    const long double e2y = static_cast<long double>(p2.y) - p0.y;
+    const long double e2z = static_cast<long double>(p2.z) - p0.z;
+    faceNormals[t] = {roundToInt32((e1y * e2z) - (e1z * e2y)),
+                      roundToInt32((e1z * e2x) - (e1x * e2z)),
+                      roundToInt32((e1x * e2y) - (e1y * e2x))};
+  }
+}
+
+void computeVertexNormals() {
+  for (std::int32_t v = 0; v < vertexCount; ++v) {
+    const VertexFaces& faces = vertexFaces[v];
+    const std::int32_t count = faces.slot[faceCountSlot];
+    std::uint32_t sx = 0, sy = 0, sz = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+      const FaceNormal& n = faceNormals[faces.slot[k]];
+      sx += static_cast<std::uint32_t>(n.nx);
+      sy += static_cast<std::uint32_t>(n.ny);
+      sz += static_cast<std::uint32_t>(n.nz);
+    }
+    const long double inverseCount = 1 / static_cast<long double>(count);
+    const long double mx = static_cast<std::int32_t>(sx) * inverseCount;
+    const long double my = static_cast<std::int32_t>(sy) * inverseCount;
+    const long double mz = static_cast<std::int32_t>(sz) * inverseCount;
+    const long double inverseLength = 1 / std::sqrt(((mx * mx) + (my * my)) + (mz * mz));
+    vertexNormals[v] = {static_cast<float>(mx * inverseLength),
+                        static_cast<float>(my * inverseLength),
+                        static_cast<float>(mz * inverseLength)};
+  }
+}

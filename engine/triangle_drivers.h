@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// The two ways of turning the projected mesh into shaded corners: triangles 0 to
+// count - 1 of triangleList, in order, corners in the record's order. Nothing is drawn
+// for a count below 1.
+
+// springlit: each corner's shade is its vertex's vertexShades entry.
+void drawLitTriangles(std::int32_t count);
+
+// springnormal: each corner's shade is (x + (y + z)) * 31 + 32 of its vertex's
+// light-weighted vertexNormals record, unclamped.
+void drawNormalShadedTriangles(std::int32_t count);
