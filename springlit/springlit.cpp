@@ -3,8 +3,17 @@
 #include <cfenv>
 #include <cstdlib>
 
+#include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/frame_loop.h"
+#include "engine/lighting.h"
+#include "engine/normals.h"
+#include "engine/overlays.h"
+#include "engine/projection.h"
+#include "engine/rasterizer.h"
+#include "engine/sine_table.h"
+#include "engine/spring_mesh.h"
+#include "engine/triangle_drivers.h"
 #include "platform/pc.h"
 
 namespace {
@@ -53,13 +62,29 @@ void start() {
   pc::setVideoMode(pc::graphicsMode);
   allocateBuffers();
   setPalette();
+  buildSineTable();
+  buildReciprocalTable();
   setEngineConstants();
+  buildSpringMesh();
+  buildVertexFaces();
 }
 
 void drawFrame() {
   countFrame(pc::timeOfDay().seconds);
+  buildSpringVertices(modelVertices);
+  animateSpring();
+  animateLight();
+  computeFaceNormals();
+  computeVertexNormals();
+  computeLightVectors();
+  computeVertexShades();
+  projectPoints(vertexCount, rotatedVertices, rotatedVertices);
+  projectPoints(1, &lightPoint, &lightPoint);
   clearDepthBuffer();
   clearFrameBuffer();
+  drawLitTriangles(triangleCount);
+  drawLightMarker(1, &lightPoint);
+  drawFrameRate(frameRateDigits);
   pc::presentFrame(frameBuffer);
 }
 
