@@ -1,0 +1,20 @@
+#include "springnormal/weight_normals.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/animation.h"
+#include "engine/engine_state.h"
+
+void weightNormalsByLight() {
+  const long double lx = lightPoint.x, ly = lightPoint.y, lz = lightPoint.z;
+  for (std::int32_t v = 0; v < vertexCount; ++v) {
+    const SpringVertex& p = rotatedVertices[v];
+    SpringVertex& n = vertexNormals[v];
+    const long double dx = lx - p.x, dy = ly - p.y, dz = lz - p.z;
+    const long double inverseDistance = 1 / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+    n = {static_cast<float>((dx * inverseDistance) * n.x),
+         static_cast<float>((dy * inverseDistance) * n.y),
+         static_cast<float>((dz * inverseDistance) * n.z)};
+  }
+}
