@@ -14,6 +14,8 @@ class FontMemory {
   static constexpr int glyphBytes = 32;
   static constexpr int blockBytes = 256 * glyphBytes;
 
+  using Bytes = std::array<std::uint8_t, blockCount * blockBytes>;
+
   FontMemory() { loadBuiltIn(); }
 
   void loadBuiltIn();  // the video BIOS's 8x16 font into block 0
@@ -24,8 +26,11 @@ class FontMemory {
   // Block 0 as 256 glyphs of 16 bytes: the layout of a raw 8x16 font file.
   std::array<std::uint8_t, 4096> block0Glyphs16() const;
 
+  const Bytes& bytes() const { return memory_; }
+  void setBytes(const Bytes& bytes) { memory_ = bytes; }
+
  private:
-  std::array<std::uint8_t, blockCount * blockBytes> memory_{};
+  Bytes memory_{};
 };
 
 }  // namespace pc

@@ -47,7 +47,9 @@ Machine& Machine::instance() {
 Machine::Machine(Settings settings)
     : settings_(std::move(settings)),
       memory_(settings_.memoryKb * 1024),
+      fontState_(FontStateFile::defaultPath()),
       script_(keyScriptOrExit(settings_.keys)) {
+  fontState_.restore(adapter_.font());
   if (settings_.captureDir) {
     try {
       capture_.emplace(*settings_.captureDir, settings_.captureFrames);

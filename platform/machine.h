@@ -7,6 +7,7 @@
 
 #include "platform/capture.h"
 #include "platform/conventional_memory.h"
+#include "platform/font_state_file.h"
 #include "platform/host.h"
 #include "platform/key_script_feeder.h"
 #include "platform/keyboard.h"
@@ -40,6 +41,9 @@ class Machine {
   void waitForKey();
   std::int64_t clockMs();
 
+  // Font memory changed (a font load or a mode set): the next program will see it.
+  void fontChanged() { fontState_.keep(adapter_.font()); }
+
   // Console output: at the text screen's cursor, shown by the host.
   void writeConsole(std::string_view cp437);
   // The runtime's break check at a key read or console write: "^C", key buffer emptied,
@@ -57,6 +61,7 @@ class Machine {
   VideoAdapter adapter_;
   Keyboard keyboard_;
   ConventionalMemory memory_;
+  FontStateFile fontState_;
   KeyScriptFeeder script_;
   std::optional<Capture> capture_;
   std::unique_ptr<Host> host_;

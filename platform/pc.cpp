@@ -14,6 +14,7 @@ Machine& machine() { return Machine::instance(); }
 
 void setVideoMode(int mode) {
   machine().adapter().setMode(mode);
+  machine().fontChanged();
   machine().service();
 }
 
@@ -55,6 +56,7 @@ DosTime timeOfDay() { return dosTimeOfTicks(ticksAtMs(machine().clockMs())); }
 void loadTextFont(const std::uint8_t* glyphs, int bytesPerGlyph, int count, int first,
                   int block) {
   machine().adapter().font().loadGlyphs(glyphs, bytesPerGlyph, count, first, block);
+  machine().fontChanged();
 }
 
 int currentVideoMode() { return machine().adapter().mode(); }

@@ -12,14 +12,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
+
 namespace mode13::test {
 namespace {
 
-std::vector<std::string> environmentOf(const ProgramRun& run) {
+std::vector<std::string> environmentOf(const ProgramRun& run, const std::string& stateHome) {
   std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "HOME", "XDG_STATE_HOME", "DISPLAY", "XAUTHORITY"})
+  for (const char* name : {"PATH", "HOME", "DISPLAY", "XAUTHORITY"})
     if (const char* value = std::getenv(name)) env[name] = value;
   env["MODE13_DISPLAY"] = "none";
+  env["XDG_STATE_HOME"] = stateHome;
   for (const auto& [name, value] : run.env) env[name] = value;
   std::vector<std::string> entries;
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
@@ -33,7 +36,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return result;
 }
 
-[[noreturn]] void execChild(const ProgramRun& run, int in, int out, int err) {
+[[noreturn]] void execChild(const ProgramRun& run, const std::string& stateHome, int in, int out,
+                            int err) {
   dup2(in, STDIN_FILENO);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
@@ -41,7 +45,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<std::string> argv = run.prefix;
   argv.push_back(programPath(run.program));
   argv.insert(argv.end(), run.args.begin(), run.args.end());
-  std::vector<std::string> envp = environmentOf(run);
+  std::vector<std::string> envp = environmentOf(run, stateHome);
   auto argvPointers = pointers(argv);
   auto envPointers = pointers(envp);
   execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
@@ -70,8 +74,9 @@ ProgramResult runProgram(const ProgramRun& run) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
     throw std::runtime_error("pipe failed");
+  const TempDir stateHome;  // the adapter's kept font stays within this run
   const pid_t child = fork();
-  if (child == 0) execChild(run, in[0], out[1], err[1]);
+  if (child == 0) execChild(run, stateHome.path(), in[0], out[1], err[1]);
   close(in[0]);
   close(out[1]);
   close(err[1]);
