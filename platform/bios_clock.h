@@ -13,6 +13,7 @@ constexpr std::int64_t timerHz = 1193182;
 constexpr std::int64_t ticksPerDay = 0x1800B0;  // where the BIOS count rolls over
 constexpr std::int64_t msPerDay = 86400000;
 
+// The tick count at a clock time: the first tick at or after it.
 std::int64_t ticksAtMs(std::int64_t msSinceMidnight);
 DosTime dosTimeOfTicks(std::int64_t ticks);
 

@@ -13,14 +13,14 @@ struct ProgramResult {
 };
 
 struct ProgramRun {
-  std::string program;                     // a built program's name, e.g. "springlit"
-  std::vector<std::string> args;
+  std::string program{};                   // a built program's name, e.g. "springlit"
+  std::vector<std::string> args{};
   // On top of PATH, HOME, DISPLAY and a fresh XDG_STATE_HOME (set it to share the kept
   // text font between runs).
-  std::map<std::string, std::string> env;
-  std::string input;                       // standard input, closed after it is written
-  std::string workingDirectory;            // empty: inherit
-  std::vector<std::string> prefix;         // a command to run it through, e.g. setpriv ...
+  std::map<std::string, std::string> env{};
+  std::string input{};                     // standard input, closed after it is written
+  std::string workingDirectory{};          // empty: inherit
+  std::vector<std::string> prefix{};       // a command to run it through, e.g. setpriv ...
   int timeoutSeconds = 300;
 };
 

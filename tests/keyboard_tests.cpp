@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
+
+namespace pc {
+namespace {
+
+TEST(Keyboard, PortShowsTheLastPressOrReleaseCode) {
+  Keyboard keyboard;
+  EXPECT_EQ(keyboard.port(), 0);
+  keyboard.press(0x01, 0x1B);
+  EXPECT_EQ(keyboard.port(), 0x01);
+  keyboard.release(0x01);
+  EXPECT_EQ(keyboard.port(), 0x81);
+  keyboard.press(0x39, 0x20);
+  EXPECT_EQ(keyboard.port(), 0x39);
+  // Reading the port empties nothing: both keys are still buffered.
+  EXPECT_EQ(keyboard.buffer().size(), 2);
+}
+
+TEST(Keyboard, AKeyWithoutCharacterIsReadAsZeroThenItsScanCode) {
+  Keyboard keyboard;
+  keyboard.press(0x48, 0);  // Up
+  keyboard.press(0x1E, 'a');
+  EXPECT_TRUE(keyboard.keyPressed());
+  EXPECT_EQ(keyboard.readCharacter(), 0);
+  EXPECT_TRUE(keyboard.keyPressed());  // the held-back scan code counts as a key
+  EXPECT_EQ(keyboard.buffer().size(), 1);
+  EXPECT_EQ(keyboard.readCharacter(), 0x48);
+  EXPECT_EQ(keyboard.readCharacter(), 'a');
+  EXPECT_FALSE(keyboard.keyPressed());
+  EXPECT_EQ(keyboard.readCharacter(), std::nullopt);
+}
+
+TEST(Keyboard, TheBufferHoldsFifteenKeysAndLosesTheSixteenth) {
+  Keyboard keyboard;
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.press(0x1E, static_cast<std::uint8_t>('a' + i)));
+  EXPECT_FALSE(keyboard.press(0x1E, 'z'));
+  EXPECT_EQ(keyboard.port(), 0x1E);  // the port still sees the key
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard.readCharacter(), 'a' + i);
+  EXPECT_FALSE(keyboard.keyPressed());
+  // The ring goes on working after wrapping round.
+  for (int round = 0; round < 40; ++round) {
+    EXPECT_TRUE(keyboard.press(0x1F, 's'));
+    EXPECT_EQ(keyboard.readCharacter(), 's');
+  }
+}
+
+TEST(Keyboard, KeysWithoutACharacterCodeNeverReachTheBuffer) {
+  Keyboard keyboard;
+  keyboard.press(0x2A, std::nullopt);  // Shift
+  EXPECT_EQ(keyboard.port(), 0x2A);
+  EXPECT_FALSE(keyboard.keyPressed());
+}
+
+TEST(Keyboard, BreakLeavesKeyZeroUntilTakenUnlessIgnored) {
+  Keyboard keyboard;
+  keyboard.setBreakIgnored(true);
+  keyboard.pressBreak();
+  EXPECT_FALSE(keyboard.keyPressed());
+  EXPECT_FALSE(keyboard.takeBreak());
+  keyboard.setBreakIgnored(false);
+  keyboard.pressBreak();
+  EXPECT_TRUE(keyboard.keyPressed());
+  EXPECT_EQ(keyboard.buffer().at(0), (BiosKey{0, 0}));
+  EXPECT_TRUE(keyboard.takeBreak());
+  EXPECT_FALSE(keyboard.takeBreak());
+  keyboard.flush();
+  EXPECT_FALSE(keyboard.keyPressed());
+}
+
+TEST(ScanCodes, NamedKeysGiveTheirBiosCodes) {
+  struct Case {
+    const char* name;
+    std::uint8_t scan;
+    std::uint8_t character;
+  };
+  const Case cases[] = {{"Esc", 0x01, 0x1B},   {"Enter", 0x1C, 0x0D}, {"Space", 0x39, 0x20},
+                        {"Backspace", 0x0E, 8}, {"Tab", 0x0F, 9},      {"Up", 0x48, 0},
+                        {"Down", 0x50, 0},      {"Left", 0x4B, 0},     {"Right", 0x4D, 0},
+                        {"Home", 0x47, 0},      {"End", 0x4F, 0},      {"PgUp", 0x49, 0},
+                        {"PgDn", 0x51, 0},      {"Ins", 0x52, 0},      {"Del", 0x53, 0},
+                        {"F1", 0x3B, 0},        {"F10", 0x44, 0},      {"F12", 0x58, 0}};
+  for (const auto& c : cases) {
+    const auto key = namedKey(c.name);
+    ASSERT_TRUE(key) << c.name;
+    EXPECT_EQ(key->scan, c.scan) << c.name;
+    EXPECT_EQ(key->character, c.character) << c.name;
+  }
+  EXPECT_FALSE(namedKey("Escape"));
+}
+
+TEST(ScanCodes, EveryPrintableAsciiCharacterHasAUsKey) {
+  for (char c = 0x20; c < 0x7F; ++c) {
+    const auto key = usLayoutKey(c);
+    ASSERT_TRUE(key) << c;
+    EXPECT_EQ(key->character, static_cast<std::uint8_t>(c));
+    EXPECT_LT(key->scan, 0x40) << c;
+  }
+  EXPECT_EQ(usLayoutKey('a')->scan, 0x1E);
+  EXPECT_EQ(usLayoutKey('A')->scan, 0x1E);
+  EXPECT_EQ(usLayoutKey('1')->scan, 0x02);
+  EXPECT_EQ(usLayoutKey('/')->scan, 0x35);
+  EXPECT_EQ(usLayoutKey('{')->scan, 0x1A);
+  EXPECT_FALSE(usLayoutKey('\n'));
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/settings.h"
+
+namespace pc {
+namespace {
+
+std::map<std::string, std::string> variables;
+const char* lookup(const char* name) {
+  const auto found = variables.find(name);
+  return found == variables.end() ? nullptr : found->second.c_str();
+}
+
+TEST(Settings, DefaultsWithNothingSet) {
+  variables = {};
+  const Settings s = readSettings(lookup);
+  EXPECT_EQ(s.display, DisplayChoice::automatic);
+  EXPECT_EQ(s.clockStartMs, 12 * 3600 * 1000);
+  EXPECT_EQ(s.frameMs, 10);
+  EXPECT_FALSE(s.captureDir);
+  EXPECT_TRUE(s.captureFrames.all);
+  EXPECT_EQ(s.memoryKb, 560u);
+  EXPECT_EQ(s.maxFrames, 100000u);
+}
+
+TEST(Settings, ReadsEveryVariable) {
+  variables = {{"MODE13_DISPLAY", "none"},      {"MODE13_KEYS", "@3{Esc}"},
+               {"MODE13_CLOCK", "23:59:58.50"}, {"MODE13_FRAME_MS", "0"},
+               {"MODE13_CAPTURE", "out"},       {"MODE13_CAPTURE_FRAMES", "1,5,10-20"},
+               {"MODE13_MEMORY_KB", "100"},     {"MODE13_MAX_FRAMES", "7"}};
+  const Settings s = readSettings(lookup);
+  EXPECT_EQ(s.display, DisplayChoice::none);
+  EXPECT_EQ(s.keys, "@3{Esc}");
+  EXPECT_EQ(s.clockStartMs, ((23 * 60 + 59) * 60 + 58) * 1000LL + 500);
+  EXPECT_EQ(s.frameMs, 0);
+  EXPECT_EQ(s.captureDir, "out");
+  EXPECT_EQ(s.memoryKb, 100u);
+  EXPECT_EQ(s.maxFrames, 7u);
+  for (std::uint64_t frame : {1, 5, 10, 15, 20}) EXPECT_TRUE(s.captureFrames.contains(frame));
+  for (std::uint64_t frame : {2, 4, 9, 21}) EXPECT_FALSE(s.captureFrames.contains(frame));
+}
+
+TEST(Settings, BadValuesNameTheVariable) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"MODE13_DISPLAY", "x11"},         {"MODE13_CLOCK", "12:00"},
+      {"MODE13_CLOCK", "24:00:00.00"},   {"MODE13_CLOCK", "12:00:00.00x"},
+      {"MODE13_FRAME_MS", "-1"},         {"MODE13_FRAME_MS", "ten"},
+      {"MODE13_CAPTURE_FRAMES", "0"},    {"MODE13_CAPTURE_FRAMES", "5-3"},
+      {"MODE13_CAPTURE_FRAMES", "1,,2"}, {"MODE13_MEMORY_KB", "2000"},
+      {"MODE13_MAX_FRAMES", ""},
+  };
+  for (const auto& [name, value] : bad) {
+    variables = {{name, value}};
+    try {
+      readSettings(lookup);
+      ADD_FAILURE() << name << "=" << value << " was accepted";
+    } catch (const SettingsError& error) {
+      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pc

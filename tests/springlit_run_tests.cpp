@@ -1,0 +1,92 @@
+// springlit run end to end on the none host: how it ends, and what it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace mode13::test {
+namespace {
+
+std::map<std::string, std::string> finalState(const TempDir& dir) {
+  std::map<std::string, std::string> state;
+  std::istringstream lines(readFile(dir.file("final-state.txt")));
+  for (std::string line; std::getline(lines, line);) {
+    const auto eq = line.find('=');
+    state[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return state;
+}
+
+ProgramResult runSpringlit(const TempDir& dir, const std::string& keys, const char* maxFrames = "200") {
+  return runProgram({.program = "springlit",
+                     .env = {{"MODE13_KEYS", keys},
+                             {"MODE13_CAPTURE", dir.path()},
+                             {"MODE13_CAPTURE_FRAMES", "1"},
+                             {"MODE13_MAX_FRAMES", maxFrames}}});
+}
+
+TEST(SpringlitRun, EscapeHeldAfterFrameNEndsItAfterExactlyNFrames) {
+  for (const int frames : {1, 2, 37}) {
+    TempDir dir;
+    const auto result = runSpringlit(dir, "@" + std::to_string(frames) + "{Esc down}");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    const auto state = finalState(dir);
+    EXPECT_EQ(state.at("frames"), std::to_string(frames));
+    EXPECT_EQ(state.at("mode"), "03");  // back in text mode
+    EXPECT_EQ(state.at("port60"), "01");
+  }
+}
+
+TEST(SpringlitRun, EscapeReleasedOrFollowedByAnotherKeyDoesNotEndIt) {
+  for (const char* keys : {"@5{Esc down}{Esc up}", "@5{Esc down}{Space}", "@5{Esc}"}) {
+    TempDir dir;
+    const auto result = runSpringlit(dir, keys, "30");
+    EXPECT_EQ(result.exitCode, 124) << keys;
+    EXPECT_NE(result.err.find("MODE13_MAX_FRAMES"), std::string::npos) << result.err;
+    const auto state = finalState(dir);
+    EXPECT_EQ(state.at("frames"), "30");
+    EXPECT_EQ(state.at("mode"), "13");  // stopped from outside while running
+  }
+}
+
+TEST(SpringlitRun, KeysTypedWhileItRunsStayInTheKeyBuffer) {
+  TempDir dir;
+  const auto result = runSpringlit(dir, "@3ab{Up}@5{Esc down}");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(finalState(dir).at("keybuffer"), "1e:61 30:62 48:00 01:1b");
+}
+
+TEST(SpringlitRun, CtrlBreakHasNoEffect) {
+  TempDir dir;
+  const auto result = runSpringlit(dir, "@2{Break}@4{Esc down}");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const auto state = finalState(dir);
+  EXPECT_EQ(state.at("frames"), "4");
+  EXPECT_EQ(state.at("keybuffer"), "01:1b");
+}
+
+TEST(SpringlitRun, BadSettingsAreRefusedWithOneLine) {
+  const auto result = runProgram({.program = "springlit", .env = {{"MODE13_CLOCK", "noon"}}});
+  EXPECT_EQ(result.exitCode, 125);
+  EXPECT_NE(result.err.find("MODE13_CLOCK"), std::string::npos);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+}
+
+TEST(SpringlitRun, WithoutAnyDisplayItSaysSoAndExits125) {
+  const auto result = runProgram({.program = "springlit", .env = {{"MODE13_DISPLAY", ""}}});
+  // The variable set but empty is a bad value; unset it through the prefix instead.
+  const auto unset = runProgram({.program = "springlit",
+                                 .env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                                 .prefix = {"env", "-u", "MODE13_DISPLAY", "-u", "DISPLAY"}});
+  EXPECT_EQ(result.exitCode, 125);
+  EXPECT_EQ(unset.exitCode, 125) << unset.err;
+  EXPECT_NE(unset.err.find("no display"), std::string::npos) << unset.err;
+}
+
+}  // namespace
+}  // namespace mode13::test
