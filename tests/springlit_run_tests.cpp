@@ -5,6 +5,9 @@
 #include <map>
 #include <sstream>
 
+#include "engine/overlays.h"
+#include "platform/bios_clock.h"
+#include "platform/png_file.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,6 +71,69 @@ TEST(SpringlitRun, CtrlBreakHasNoEffect) {
   const auto state = finalState(dir);
   EXPECT_EQ(state.at("frames"), "4");
   EXPECT_EQ(state.at("keybuffer"), "01:1b");
+}
+
+// The 20 digits of the readout in a captured frame; '?' for a cell that is no digit.
+std::string readout(const std::string& png) {
+  const pc::ScreenImage frame = pc::readIndexedPng(png);
+  std::string digits;
+  for (int cell = 0; cell < 20; ++cell) {
+    char shown = '?';
+    for (int digit = 0; digit < 10; ++digit) {
+      bool same = true;
+      for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 4; ++column)
+          same = same && frame.pixels[row * 320 + cell * 5 + column] ==
+                             digitGlyphs[digit].rows[row][column];
+      if (same) shown = static_cast<char>('0' + digit);
+    }
+    digits += shown;
+  }
+  return digits;
+}
+
+std::string countShown(int count) {
+  std::string digits = std::to_string(count);
+  return std::string(20 - digits.size(), '0') + digits;
+}
+
+// The first frame whose clock reading has left the starting second: frame n reads the clock
+// after n - 1 frames of frameMs each.
+int firstFrameOfNextSecond(std::int64_t startMs, int frameMs) {
+  const int startSecond = pc::dosTimeOfTicks(pc::ticksAtMs(startMs)).seconds;
+  for (int frame = 1;; ++frame)
+    if (pc::dosTimeOfTicks(pc::ticksAtMs(startMs + (frame - 1) * frameMs)).seconds != startSecond)
+      return frame;
+}
+
+TEST(SpringlitRun, TheReadoutFollowsTheClock) {
+  // Started in second 0, the count runs from the first frame; started at another second,
+  // the first frame sees a change of second, stores 0 and starts the count with itself.
+  // Either way the next change shows the frames before it.
+  struct Case {
+    const char* clock;
+    std::int64_t startMs;
+  };
+  const Case cases[] = {{"12:00:00.00", 43200000}, {"12:00:30.50", 43230500}};
+  for (const auto& c : cases) {
+    const int change = firstFrameOfNextSecond(c.startMs, 10);
+    TempDir dir;
+    const auto frames = "1," + std::to_string(change - 1) + "," + std::to_string(change);
+    const auto result = runProgram({.program = "springlit",
+                                    .env = {{"MODE13_KEYS", "@" + std::to_string(change) + "{Esc down}"},
+                                            {"MODE13_CLOCK", c.clock},
+                                            {"MODE13_CAPTURE", dir.path()},
+                                            {"MODE13_CAPTURE_FRAMES", frames}}});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    auto frame = [&](int n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%05d.png", n);
+      return readout(dir.file(name));
+    };
+    EXPECT_EQ(frame(1), countShown(0)) << c.clock;
+    EXPECT_EQ(frame(change - 1), countShown(0)) << c.clock;
+    EXPECT_EQ(frame(change), countShown(change - 1)) << c.clock;
+  }
 }
 
 TEST(SpringlitRun, BadSettingsAreRefusedWithOneLine) {
