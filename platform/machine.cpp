@@ -72,6 +72,7 @@ Host& Machine::host() {
 
 void Machine::service() {
   Host& shown = host();
+  if (breakSignal_.take()) keyboard_.pressBreak();
   script_.feed(keyboard_, framesShown_);
   shown.service(adapter_, keyboard_);
 }
@@ -115,6 +116,11 @@ void Machine::writeConsole(std::string_view cp437) {
   service();
 }
 
+void Machine::setBreakIgnored(bool ignored) {
+  keyboard_.setBreakIgnored(ignored);
+  breakSignal_.setIgnored(ignored);
+}
+
 void Machine::checkBreak() {
   if (!keyboard_.takeBreak()) return;
   writeConsole("^C\r\n");
@@ -132,6 +138,7 @@ void Machine::shutdown() {
   shutDown_ = true;
   if (capture_) capture_->writeFinal(adapter_, keyboard_, framesShown_);
   if (host_) host_->shutdown(adapter_);
+  breakSignal_.restore();
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/break_signal_posix.h"
 #include "platform/capture.h"
 #include "platform/conventional_memory.h"
 #include "platform/font_state_file.h"
@@ -44,6 +45,9 @@ class Machine {
   // Font memory changed (a font load or a mode set): the next program will see it.
   void fontChanged() { fontState_.keep(adapter_.font()); }
 
+  // While ignored, Ctrl-Break (and SIGINT) has no effect at all.
+  void setBreakIgnored(bool ignored);
+
   // Console output: at the text screen's cursor, shown by the host.
   void writeConsole(std::string_view cp437);
   // The runtime's break check at a key read or console write: "^C", key buffer emptied,
@@ -58,6 +62,7 @@ class Machine {
   [[noreturn]] void stop(const char* why, int exitCode);
 
   Settings settings_;
+  BreakSignal breakSignal_;
   VideoAdapter adapter_;
   Keyboard keyboard_;
   ConventionalMemory memory_;

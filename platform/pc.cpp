@@ -72,7 +72,7 @@ void writeConsoleLine(std::string_view cp437) {
   machine().checkBreak();
 }
 
-void setBreakIgnored(bool ignored) { machine().keyboard().setBreakIgnored(ignored); }
+void setBreakIgnored(bool ignored) { machine().setBreakIgnored(ignored); }
 
 void flushKeyBuffer() { machine().keyboard().flush(); }
 
