@@ -25,20 +25,26 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build build -j"$(nproc)"
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$folder" -j"$(nproc)"
 }
 
 case "${1:-run}" in
   run)
     install_missing "${build_packages[@]}"
-    build -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=OFF
+    build build -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=OFF
     exec "build/bin/${2:-springlit}"
     ;;
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
-    build -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
-    cd build && exec ctest --output-on-failure -j"$(nproc)"
+    # The suite runs twice: as built for use, and under the address and undefined-behaviour
+    # sanitizers, where any finding fails the run.
+    build build -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
+    ctest --test-dir build --output-on-failure -j"$(nproc)"
+    build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
+    ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
     ;;
   *)
     echo "usage: $0 run [springlit|springnormal|shipfly|chargen]  |  $0 test" >&2
