@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
 test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool imagemagick python3-pil tmux
-               console-setup-linux util-linux)
+               console-setup-linux util-linux clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
@@ -45,6 +45,7 @@ case "${1:-run}" in
     ctest --test-dir build --output-on-failure -j"$(nproc)"
     build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+    fuzz/run.sh 20
     ;;
   *)
     echo "usage: $0 run [springlit|springnormal|shipfly|chargen]  |  $0 test" >&2
