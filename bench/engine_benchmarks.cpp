@@ -1,0 +1,79 @@
+// One whole frame of each renderer and each of its stages, on the engine alone: the
+// present is a copy into a local frame, as the platform's is into video memory.
+//
+// Run with --benchmark_repetitions=10 --benchmark_report_aggregates_only=true and read
+// the medians.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "tests/engine_harness.h"
+
+namespace {
+
+using namespace mode13::test;
+
+void wholeFrame(benchmark::State& state, std::span<const NamedStage> stages, int roundingMode) {
+  const RoundingMode mode(roundingMode);
+  startEngine();
+  for (auto _ : state) {
+    runFrame(stages);
+    benchmark::DoNotOptimize(presentedFrame);
+  }
+}
+
+// A stage alone, on the state of a frame in mid-animation, called again and again. The
+// stages that work in place or draw get their inputs back, untimed, before each call.
+SpringVertex projectedFrom[4096];
+SpringVertex lightFrom;
+
+void restoreInputs(Stage stage) {
+  if (stage == projectVertices) std::memcpy(rotatedVertices, projectedFrom, sizeof projectedFrom);
+  if (stage == projectLight) lightPoint = lightFrom;
+  if (stage == drawLit || stage == drawNormalShaded) {
+    clearDepthBuffer();
+    clearFrameBuffer();
+  }
+}
+
+void oneStage(benchmark::State& state, std::span<const NamedStage> stages, std::size_t index,
+              int roundingMode) {
+  const RoundingMode mode(roundingMode);
+  startEngine();
+  for (int f = 0; f < 100; ++f) runFrame(stages);
+  runFrame(stages.first(index));
+  std::memcpy(projectedFrom, rotatedVertices, sizeof projectedFrom);
+  lightFrom = lightPoint;
+  const Stage stage = stages[index].run;
+  const bool restores = stage == projectVertices || stage == projectLight || stage == drawLit ||
+                        stage == drawNormalShaded;
+  for (auto _ : state) {
+    if (restores) {
+      state.PauseTiming();
+      restoreInputs(stage);
+      state.ResumeTiming();
+    }
+    stage();
+  }
+}
+
+void registerProgram(const char* program, std::span<const NamedStage> stages, int roundingMode) {
+  benchmark::RegisterBenchmark((std::string(program) + "/frame").c_str(), wholeFrame, stages,
+                               roundingMode)
+      ->Unit(benchmark::kMicrosecond);
+  for (std::size_t i = 0; i < stages.size(); ++i)
+    benchmark::RegisterBenchmark((std::string(program) + "/" + stages[i].name).c_str(), oneStage,
+                                 stages, i, roundingMode)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+const bool registered = [] {
+  registerProgram("springlit", springlitFrame, FE_TONEAREST);
+  registerProgram("springnormal", springnormalFrame, FE_TOWARDZERO);
+  return true;
+}();
+
+}  // namespace
