@@ -1,0 +1,81 @@
+#include "platform/hosts/terminal_colors.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+constexpr int cubeLevels[6] = {0, 95, 135, 175, 215, 255};
+constexpr int firstCubeIndex = 16;
+constexpr int firstGreyIndex = 232;
+
+int distance(Rgb8 a, int red, int green, int blue) {
+  const int dr = a.red - red, dg = a.green - green, db = a.blue - blue;
+  return dr * dr + dg * dg + db * db;
+}
+
+int nearestCubeLevel(int component) {
+  int best = 0;
+  for (int level = 1; level < 6; ++level)
+    if (std::abs(component - cubeLevels[level]) < std::abs(component - cubeLevels[best]))
+      best = level;
+  return best;
+}
+
+void appendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
+
+void appendColour(std::string& out, const char* plane, TerminalColour colour, ColourDepth depth) {
+  out += plane;
+  if (depth == ColourDepth::palette256) {
+    out += "5;";
+    appendNumber(out, colour.value);
+    return;
+  }
+  out += "2;";
+  appendNumber(out, colour.value >> 16);
+  out += ';';
+  appendNumber(out, (colour.value >> 8) & 0xFF);
+  out += ';';
+  appendNumber(out, colour.value & 0xFF);
+}
+
+}  // namespace
+
+ColourDepth colourDepthOf(const char* colorterm) {
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourDepth::trueColour;
+  return ColourDepth::palette256;
+}
+
+std::uint8_t nearestPaletteColour(Rgb8 colour) {
+  // The cube's distance is a sum over the components, so its nearest entry takes the
+  // nearest level of each; the ramp's 24 greys are few enough to try.
+  const int r = nearestCubeLevel(colour.red), g = nearestCubeLevel(colour.green),
+            b = nearestCubeLevel(colour.blue);
+  int best = firstCubeIndex + 36 * r + 6 * g + b;
+  int bestDistance = distance(colour, cubeLevels[r], cubeLevels[g], cubeLevels[b]);
+  for (int grey = 0; grey < 24; ++grey) {
+    const int level = 8 + 10 * grey;
+    if (const int d = distance(colour, level, level, level); d < bestDistance) {
+      best = firstGreyIndex + grey;
+      bestDistance = d;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+TerminalColour terminalColour(Rgb8 colour, ColourDepth depth) {
+  if (depth == ColourDepth::palette256) return {nearestPaletteColour(colour)};
+  return {static_cast<std::uint32_t>(colour.red << 16 | colour.green << 8 | colour.blue)};
+}
+
+void appendColours(std::string& out, TerminalColour foreground, TerminalColour background,
+                   ColourDepth depth) {
+  out += "\x1b[";
+  appendColour(out, "38;", foreground, depth);
+  appendColour(out, ";48;", background, depth);
+  out += 'm';
+}
+
+}  // namespace pc

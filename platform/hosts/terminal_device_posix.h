@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// The terminal on standard input and output, in raw mode for a full-screen program and
+// given back as it was found: by restore(), at destruction, and from the handlers of
+// the signals that end the process (SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV). A
+// SIGWINCH is noted for takeResize(). One device at a time per process.
+class TerminalDevice {
+ public:
+  struct Size {
+    int columns;
+    int rows;
+  };
+
+  // Throws HostUnavailable when standard input or output is not a terminal.
+  TerminalDevice();
+  ~TerminalDevice();
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  Size size() const;
+
+  std::string readAvailable();  // what has arrived, without waiting
+  // Waits until input arrives, the terminal takes more of the output waiting, or
+  // timeoutMs pass.
+  void waitForInput(int timeoutMs);
+
+  // Output never holds the program back: what the terminal does not take at once waits
+  // for the next send().
+  void queue(std::string_view bytes);
+  void send();
+  void drain();  // waits until everything queued is written
+  bool sending() const { return !unsent_.empty(); }
+
+  // What a restore has to undo besides the terminal's modes. Set before the terminal is
+  // told, so that a signal in between undoes too much rather than too little.
+  void noteAlternateScreen(bool on);
+  void noteKeyboardProtocol(bool on);
+
+  // Text for the main screen is kept back while the alternate screen is shown (it would
+  // be lost there): the process's standard output from holdStandardOutput() on, and
+  // what keepForMainScreen() adds, in the order written. releaseHeldOutput() gives
+  // standard output back and hands the text over.
+  void holdStandardOutput();
+  void keepForMainScreen(std::string_view text);
+  void collectStandardOutput();  // takes in what standard output has written so far
+  std::string releaseHeldOutput();
+
+  bool takeResize();
+
+  void restore();
+
+ private:
+  std::string unsent_;
+  std::string heldOutput_;
+  bool restored_ = false;
+};
+
+}  // namespace pc
