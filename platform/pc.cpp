@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bios_clock.h"
+#include "platform/console_font_linux.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -55,8 +56,10 @@ DosTime timeOfDay() { return dosTimeOfTicks(ticksAtMs(machine().clockMs())); }
 
 void loadTextFont(const std::uint8_t* glyphs, int bytesPerGlyph, int count, int first,
                   int block) {
-  machine().adapter().font().loadGlyphs(glyphs, bytesPerGlyph, count, first, block);
+  FontMemory& font = machine().adapter().font();
+  font.loadGlyphs(glyphs, bytesPerGlyph, count, first, block);
   machine().fontChanged();
+  if ((block & (FontMemory::blockCount - 1)) == 0) loadLinuxConsoleFont(font);
 }
 
 int currentVideoMode() { return machine().adapter().mode(); }
