@@ -1,6 +1,7 @@
 // chargen as a user runs it: its messages and exit codes, the font the adapter holds
 // afterwards (final-font.bin) and the font the next program's adapter starts with.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,6 +221,27 @@ INSTANTIATE_TEST_SUITE_P(, FontFileSize,
                                          SizeCase{"Empty", 0}, SizeCase{"Longer", 5000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pipe whose writer stays open: a read after the 4096th byte would wait for ever.
+TEST(Chargen, NothingAfterTheFirst4096BytesIsRead) {
+  const TempDir state, files;
+  const std::string fifo = files.file("font.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = open(fifo.c_str(), O_RDWR);  // does not wait for a reader
+  ASSERT_GE(writer, 0);
+  const std::string font = invertedBuiltinFont();
+  ASSERT_EQ(write(writer, font.data(), font.size()), static_cast<ssize_t>(font.size()));
+
+  const TempDir capture;
+  ProgramRun chargen{.program = "chargen", .args = {fifo}};
+  chargen.env = {{"XDG_STATE_HOME", state.path()}, {"MODE13_CAPTURE", capture.path()}};
+  chargen.prefix = {"setsid", "--wait"};
+  chargen.timeoutSeconds = 20;
+  const ProgramResult result = runProgram(chargen);
+  close(writer);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(readFile(capture.file("final-font.bin")), font);
+}
+
 TEST(Chargen, LineEndAndEndOfFileCharactersAreGlyphData) {
   const std::string pattern = "\x1A\r\n\n\r\x1A\r\r\n\x1A\x1A\n";
   std::string font;
@@ -238,14 +260,27 @@ TEST(Chargen, ReadErrorCountsAsTheEndOfTheFile) {
   EXPECT_EQ(load.finalFont, std::string(fontBytes, '\xFF'));
 }
 
-TEST(Chargen, FontStaysForTheNextProgramUntilItsModeSet) {
+// shipfly shows its dialogue in text mode without a mode set before it.
+TEST(Chargen, NextProgramShowsItsTextInTheLoadedFont) {
   const auto font = debianConsoleFont("Lat15-Terminus16");
   if (!font) GTEST_SKIP() << noDebianFonts;
+  if (!std::filesystem::exists(mode13::test::programPath("shipfly")))
+    GTEST_SKIP() << "shipfly is not built";
   const TempDir state, files, capture;
   writeFile(files.file("font.raw"), *font);
   ASSERT_EQ(run("chargen", {files.file("font.raw")}, state.path()).exitCode, 0);
   EXPECT_EQ(keptFont(state.path()), *font);
 
+  // With no answer to its question, shipfly is stopped at the dialogue.
+  const ProgramResult shipfly =
+      run("shipfly", {}, state.path(), {{"MODE13_CAPTURE", capture.path()}});
+  ASSERT_EQ(shipfly.exitCode, 124) << shipfly.err;
+  EXPECT_EQ(readFile(capture.file("final-font.bin")), *font);
+}
+
+TEST(Chargen, NextProgramsModeSetBringsBackTheBuiltInFont) {
+  const TempDir state, capture;
+  keepFont(state, invertedBuiltinFont());
   const ProgramResult springlit =
       run("springlit", {}, state.path(),
           {{"MODE13_KEYS", "@1{Esc down}"}, {"MODE13_CAPTURE", capture.path()}});
