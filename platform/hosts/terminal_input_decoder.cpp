@@ -143,7 +143,7 @@ std::optional<char32_t> reportedText(const CsiFields& fields) {
 void pushKeyEvent(PcKey key, bool released, bool releaseReported,
                   std::vector<TerminalKeyEvent>& events) {
   if (released)
-    events.push_back({TerminalKeyEvent::Kind::release, key});
+    events.push_back({TerminalKeyEvent::Kind::release, {key.scan, std::nullopt}});
   else
     events.push_back(pressOf(key, releaseReported));
 }

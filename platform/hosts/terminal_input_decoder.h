@@ -24,7 +24,11 @@ struct TerminalKeyEvent {
   std::uint8_t character = 0;  // typed
   // press: the terminal itself will report the release (the protocol is on).
   bool releaseReported = false;
-  bool operator==(const TerminalKeyEvent&) const = default;
+  bool operator==(const TerminalKeyEvent& other) const {
+    return kind == other.kind && key.scan == other.key.scan &&
+           key.character == other.key.character && key.bufferScan == other.key.bufferScan &&
+           character == other.character && releaseReported == other.releaseReported;
+  }
 };
 
 // Turns the bytes a terminal sends into key events: plain and UTF-8 characters, control
