@@ -1,0 +1,164 @@
+// Both spring programs run end to end on the none host: frames 1, 2 and 256 captured,
+// checked by their properties and against the engine run in-process, then pinned.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/png_file.h"
+#include "platform/vga_default_palette.h"
+#include "tests/engine_harness.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace mode13::test {
+namespace {
+
+struct Program {
+  const char* name;
+  std::span<const NamedStage> frame;
+  int roundingMode;
+  std::uint64_t hashes[3];  // of frames 1, 2 and 256
+};
+
+const Program programs[] = {
+    {"springlit", springlitFrame, FE_TONEAREST, {337525957385348881u, 9352884799305553565u, 16783975436555406697u}},
+    {"springnormal", springnormalFrame, FE_TOWARDZERO, {4039676186478244783u, 1856777389614949314u, 16542327998567279406u}},
+};
+constexpr int capturedFrames[] = {1, 2, 256};
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+std::string frameFile(const TempDir& dir, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+  return dir.file(name);
+}
+
+bool inWindow(int x, int y) { return x >= 10 && x <= 310 && y >= 10 && y <= 190; }
+bool inReadout(int x, int y) { return x <= 98 && y <= 4; }
+
+class SpringFrames : public ::testing::TestWithParam<Program> {};
+
+TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
+  const Program& program = GetParam();
+  TempDir dir;
+  const ProgramResult result =
+      runProgram({.program = program.name,
+                  .env = {{"MODE13_KEYS", "@256{Esc down}"},
+                          {"MODE13_CAPTURE", dir.path()},
+                          {"MODE13_CAPTURE_FRAMES", "1,2,256"}}});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+
+  // The same frames in-process; there the clock stays in second 0, so the readout shows
+  // twenty zeros throughout, as the program's does in frames 1 and 2.
+  const RoundingMode mode(program.roundingMode);
+  startEngine();
+  int frame = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int n = capturedFrames[i];
+    while (frame < n) {
+      runFrame(program.frame);
+      ++frame;
+    }
+    const pc::ScreenImage image = pc::readIndexedPng(frameFile(dir, n));
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    int marker = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const int at = y * 320 + x;
+        const std::uint8_t colour = image.pixels[at];
+        if (inReadout(x, y)) {
+          ASSERT_TRUE(colour == 0 || colour == 64) << n << ": " << x << "," << y;
+          if (n < 256) {
+            ASSERT_EQ(colour, presentedFrame[at]) << n << ": readout " << x << "," << y;
+          }
+          continue;
+        }
+        ASSERT_EQ(colour, presentedFrame[at]) << "frame " << n << ": " << x << "," << y;
+        marker += colour == 67;
+        if (inWindow(x, y)) {
+          ASSERT_TRUE(colour <= 63 || colour == 67 || colour == 255) << n << ": " << int(colour);
+        } else {
+          ASSERT_TRUE(colour == 0 || colour == 67) << n << ": " << x << "," << y;
+        }
+      }
+    EXPECT_LE(marker, 1) << "frame " << n;
+    EXPECT_EQ(hashBytes(image.pixels), program.hashes[i]) << program.name << " frame " << n;
+  }
+}
+
+TEST_P(SpringFrames, ThePaletteIsTheGreenRampAndTheReadoutsInk) {
+  const Program& program = GetParam();
+  TempDir dir;
+  const ProgramResult result = runProgram({.program = program.name,
+                                           .env = {{"MODE13_KEYS", "@1{Esc down}"},
+                                                   {"MODE13_CAPTURE", dir.path()},
+                                                   {"MODE13_CAPTURE_FRAMES", "1"}}});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const pc::ScreenImage image = pc::readIndexedPng(frameFile(dir, 1));
+  for (int n = 0; n < 64; ++n) {
+    EXPECT_EQ(image.palette[n].red, 0);
+    EXPECT_EQ(image.palette[n].green, pc::scale6To8(n));
+    EXPECT_EQ(image.palette[n].blue, 0);
+  }
+  const pc::Rgb6 defaultInk = pc::vgaDefaultPalette()[64];
+  const pc::Rgb6 ink = std::string(program.name) == "springlit" ? pc::Rgb6{0, 63, 0} : defaultInk;
+  EXPECT_EQ(image.palette[64].red, pc::scale6To8(ink.red));
+  EXPECT_EQ(image.palette[64].green, pc::scale6To8(ink.green));
+  EXPECT_EQ(image.palette[64].blue, pc::scale6To8(ink.blue));
+  const pc::Rgb6 marker = pc::vgaDefaultPalette()[67];
+  EXPECT_EQ(image.palette[67].red, pc::scale6To8(marker.red));
+  EXPECT_EQ(image.palette[67].green, pc::scale6To8(marker.green));
+}
+
+TEST_P(SpringFrames, EscapeAfterAFrameEndsItInTextModeWithExitZero) {
+  const Program& program = GetParam();
+  TempDir dir;
+  const ProgramResult result = runProgram(
+      {.program = program.name, .env = {{"MODE13_KEYS", "@3{Esc down}"}, {"MODE13_CAPTURE", dir.path()}}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string state = readFile(dir.file("final-state.txt"));
+  EXPECT_NE(state.find("frames=3\n"), std::string::npos) << state;
+  EXPECT_NE(state.find("mode=03\n"), std::string::npos) << state;
+}
+
+// The buffers the program takes from the heap at start, in order, as valgrind traces them.
+std::vector<int> heapBlocksFromTheFrameOn(const char* program) {
+  const ProgramResult result =
+      runProgram({.program = program,
+                  .env = {{"MODE13_KEYS", "@1{Esc down}"}},
+                  .prefix = {"valgrind", "--trace-malloc=yes"}});
+  std::vector<int> sizes;
+  bool fromTheFrame = false;
+  for (std::size_t at = result.err.find("malloc("); at != std::string::npos;
+       at = result.err.find("malloc(", at + 1)) {
+    const int size = std::stoi(result.err.substr(at + 7));
+    fromTheFrame |= size == pc::frameBytes;
+    if (fromTheFrame) sizes.push_back(size);
+  }
+  return sizes;
+}
+
+TEST(SpringHeap, EachProgramAllocatesItsOwnBuffersInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "valgrind cannot run the programs of a sanitizer build";
+#endif
+  if (std::system("valgrind --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs valgrind";
+  EXPECT_EQ(heapBlocksFromTheFrameOn("springlit"),
+            (std::vector<int>{64000, 256000, 57344, 48384, 24576, 32768, 8192, 24576, 49152, 49152}));
+  // No light vectors, shades or rotated vertices: those are springlit's alone or static.
+  EXPECT_EQ(heapBlocksFromTheFrameOn("springnormal"),
+            (std::vector<int>{64000, 256000, 57344, 48384, 24576, 24576, 49152}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, SpringFrames, ::testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mode13::test
