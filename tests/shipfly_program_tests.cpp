@@ -322,6 +322,7 @@ TEST(ShipflyErrors, AFileItMayNotReadIsAccessDenied) {
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is needed to drop root";
     prefix = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   }
+  // No capture: the unprivileged user may not write into the test's folders.
   const auto run = runShipfly(dir, "ship.bmp{Enter}{Space}", {{"MODE13_CAPTURE", ""}}, "", prefix);
   if (run.result.exitCode == 126 || run.result.exitCode == 127)
     GTEST_SKIP() << "the unprivileged user cannot run the built program: " << run.result.err;
