@@ -1,0 +1,96 @@
+// Long runs: the renderers for 200000 frames, with the heap measured, and shipfly's three
+// phases over a bitmap of several megabytes. The sanitizer build runs the same tests, so
+// any out-of-bounds access or undefined behaviour on the way fails them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace mode13::test {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+class RendererSoak : public testing::TestWithParam<const char*> {};
+
+TEST_P(RendererSoak, RunsTwoHundredThousandFrames) {
+  TempDir dir;
+  const auto result = runProgram({.program = GetParam(),
+                                  .env = {{"MODE13_KEYS", "@200000{Esc down}"},
+                                          {"MODE13_MAX_FRAMES", "200001"},
+                                          {"MODE13_CAPTURE", dir.path()},
+                                          {"MODE13_CAPTURE_FRAMES", "200000"}},
+                                  .timeoutSeconds = 3000});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(readFile(dir.file("final-state.txt")).find("frames=200000\n"), std::string::npos);
+}
+
+unsigned long long allocationsOver(const char* program, int frames) {
+  TempDir dir;
+  const auto result = runProgram(
+      {.program = program,
+       .env = {{"MODE13_KEYS", "@" + std::to_string(frames) + "{Esc down}"},
+               {"LD_PRELOAD", MODE13_COUNT_ALLOCATIONS},
+               {"MODE13_ALLOCATION_COUNT", dir.file("count")}}});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return std::stoull(readFile(dir.file("count")));
+}
+
+TEST_P(RendererSoak, AllocatesNothingInTheFrameLoop) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers' own allocator cannot be counted by preloading";
+  const auto few = allocationsOver(GetParam(), 10);
+  const auto many = allocationsOver(GetParam(), 5000);
+  EXPECT_GT(few, 0u);  // the start allocates: the count does see the program
+  EXPECT_EQ(many, few);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRenderers, RendererSoak, testing::Values("springlit", "springnormal"));
+
+// An 8-bit picture 100 pixels wide and 40000 lines high, about 4 MB, with a full colour
+// table: every frame of every phase reads all of it.
+std::string largeBitmap() {
+  constexpr int width = 100, height = 40000, pixelOffset = 1078;
+  const std::uint32_t fileSize = pixelOffset + width * height;
+  std::string bmp(fileSize, '\0');
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, fileSize);
+  put32(10, pixelOffset);
+  put32(14, 40);
+  put32(18, width);
+  put32(22, height);
+  bmp[26] = 1;
+  bmp[28] = 8;
+  put32(46, 256);
+  for (int i = 0; i < 256; ++i) put32(54 + 4 * i, 0x00010101u * i);
+  // Every value but 26, which would end the picture.
+  for (int i = 0; i < width * height; ++i) bmp[pixelOffset + i] = static_cast<char>(i % 25 + 27);
+  return bmp;
+}
+
+TEST(ShipflySoak, FliesAllThreePhasesOverAPictureOfSeveralMegabytes) {
+  TempDir dir;
+  writeFile(dir.file("big.bmp"), largeBitmap());
+  const auto result = runProgram({.program = "shipfly",
+                                  .env = {{"MODE13_KEYS", "big.bmp{Enter}{Space}@3x@6y@9z"},
+                                          {"MODE13_CAPTURE", dir.path()},
+                                          {"MODE13_CAPTURE_FRAMES", "9"}},
+                                  .workingDirectory = dir.path(),
+                                  .timeoutSeconds = 600});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(readFile(dir.file("final-state.txt")).find("frames=9\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mode13::test
