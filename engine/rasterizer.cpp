@@ -21,7 +21,7 @@ long double reciprocals[reciprocalTableSize];
 
 // Taken from a table because a division costs as much as the rest of a span's set-up;
 // built in the program's rounding mode, an entry is the quotient a division gives.
-long double reciprocal(std::int32_t n) {
+[[gnu::always_inline]] inline long double reciprocal(std::int32_t n) {
   return n < reciprocalTableSize ? reciprocals[n] : 1 / static_cast<long double>(n);
 }
 
@@ -36,9 +36,9 @@ struct Edge {
   EdgeSteps step;
 };
 
-std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
+[[gnu::always_inline]] inline std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
 
-EdgeSteps edgeSteps(const ShadeVertex& from, const ShadeVertex& to, std::int32_t rows) {
+[[gnu::always_inline]] inline EdgeSteps edgeSteps(const ShadeVertex& from, const ShadeVertex& to, std::int32_t rows) {
   const long double dx = static_cast<long double>(to.x) - from.x;
   const long double dz = static_cast<long double>(to.z) - from.z;
   const long double ds = static_cast<long double>(to.shade) - from.shade;
@@ -51,12 +51,12 @@ EdgeSteps edgeSteps(const ShadeVertex& from, const ShadeVertex& to, std::int32_t
   return {roundToInt32(dx * 65536), static_cast<float>(dz), static_cast<float>(ds)};
 }
 
-Edge edgeFrom(const ShadeVertex& corner, const EdgeSteps& step) {
+[[gnu::always_inline]] inline Edge edgeFrom(const ShadeVertex& corner, const EdgeSteps& step) {
   return {static_cast<std::uint32_t>(roundScaledToInt32(corner.x, 65536)), corner.z, corner.shade,
           step};
 }
 
-void advance(Edge& edge, std::int32_t rows) {
+[[gnu::always_inline]] inline void advance(Edge& edge, std::int32_t rows) {
   edge.x += static_cast<std::uint32_t>(rows) * static_cast<std::uint32_t>(edge.step.x);
   edge.depth = static_cast<float>(edge.depth + rows * static_cast<long double>(edge.step.depth));
   edge.shade = static_cast<float>(edge.shade + rows * static_cast<long double>(edge.step.shade));
@@ -65,19 +65,19 @@ void advance(Edge& edge, std::int32_t rows) {
 // One row's step. A float plus a float rounded once to float is the extended sum rounded
 // to float (the extended format has more than twice the bits plus two), so the sums can
 // stay in float.
-void advanceOneRow(Edge& edge) {
+[[gnu::always_inline]] inline void advanceOneRow(Edge& edge) {
   edge.x += static_cast<std::uint32_t>(edge.step.x);
   edge.depth = edge.depth + edge.step.depth;
   edge.shade = edge.shade + edge.step.shade;
 }
 
 // floor(x + 0.5) of a 16.16 value, whatever the rounding mode.
-std::int32_t spanColumn(std::uint32_t x) {
+[[gnu::always_inline]] inline std::int32_t spanColumn(std::uint32_t x) {
   const auto value = static_cast<std::int32_t>(x);
   return (value >> 16) + ((value >> 15) & 1);
 }
 
-void drawSpan(std::int32_t row, const Edge& a, const Edge& b) {
+[[gnu::always_inline]] inline void drawSpan(std::int32_t row, const Edge& a, const Edge& b) {
   const bool aIsLeft = static_cast<std::int32_t>(a.x) < static_cast<std::int32_t>(b.x);
   const Edge& left = aIsLeft ? a : b;
   const Edge& right = aIsLeft ? b : a;
@@ -118,7 +118,7 @@ void drawSpan(std::int32_t row, const Edge& a, const Edge& b) {
   }
 }
 
-std::int32_t rowsBetween(std::int32_t top, std::int32_t bottom) {
+[[gnu::always_inline]] inline std::int32_t rowsBetween(std::int32_t top, std::int32_t bottom) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bottom) - static_cast<std::uint32_t>(top));
 }
 

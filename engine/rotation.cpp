@@ -21,13 +21,13 @@ void buildRotationMatrix(std::int32_t angleX, std::int32_t angleY, std::int32_t 
 
 void rotatePoints(std::int32_t count, const RotationMatrix& matrix, const SpringVertex* source,
                   SpringVertex* destination) {
+  // The elements stay floats in memory: the x87 multiplies by them directly, where nine
+  // extended copies would not fit its registers.
   const float* m = matrix.m;
-  const long double m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5],
-                    m6 = m[6], m7 = m[7], m8 = m[8];
   for (std::int32_t i = 0; i < count; ++i) {
     const long double x = source[i].x, y = source[i].y, z = source[i].z;
-    destination[i].x = static_cast<float>(((x * m0) + (y * m3)) + (z * m6));
-    destination[i].y = static_cast<float>(((x * m1) + (y * m4)) + (z * m7));
-    destination[i].z = static_cast<float>(((x * m2) + (y * m5)) + (z * m8));
+    destination[i].x = static_cast<float>(((x * m[0]) + (y * m[3])) + (z * m[6]));
+    destination[i].y = static_cast<float>(((x * m[1]) + (y * m[4])) + (z * m[7]));
+    destination[i].z = static_cast<float>(((x * m[2]) + (y * m[5])) + (z * m[8]));
   }
 }
