@@ -57,15 +57,19 @@ TEST(NearestPaletteColour, TiesBetweenLevelsGoToTheLowerIndex) {
   EXPECT_EQ(nearestPaletteColour({255, 255, 255}), 231);
 }
 
-TEST(TerminalColours, SgrForEachDepth) {
+TEST(TerminalColours, SgrParametersForEachDepth) {
   std::string out;
-  appendColours(out, terminalColour({1, 2, 3}, ColourDepth::trueColour),
-                terminalColour({250, 128, 0}, ColourDepth::trueColour), ColourDepth::trueColour);
-  EXPECT_EQ(out, "\x1b[38;2;1;2;3;48;2;250;128;0m");
+  appendColourParameters(out, ColourPlane::foreground,
+                         terminalColour({1, 2, 3}, ColourDepth::trueColour), ColourDepth::trueColour);
+  appendColourParameters(out, ColourPlane::background,
+                         terminalColour({250, 128, 0}, ColourDepth::trueColour), ColourDepth::trueColour);
+  EXPECT_EQ(out, "38;2;1;2;348;2;250;128;0");
   out.clear();
-  appendColours(out, terminalColour({0, 0, 0}, ColourDepth::palette256),
-                terminalColour({0, 255, 0}, ColourDepth::palette256), ColourDepth::palette256);
-  EXPECT_EQ(out, "\x1b[38;5;16;48;5;46m");
+  appendColourParameters(out, ColourPlane::foreground,
+                         terminalColour({0, 0, 0}, ColourDepth::palette256), ColourDepth::palette256);
+  appendColourParameters(out, ColourPlane::background,
+                         terminalColour({0, 255, 0}, ColourDepth::palette256), ColourDepth::palette256);
+  EXPECT_EQ(out, "38;5;1648;5;46");
 }
 
 TEST(TerminalColours, ColoursShownAlikeCompareEqualIn256Colours) {

@@ -106,5 +106,16 @@ TEST(PaintChangedCells, AdjacentChangesNeedNoCursorMove) {
                 "\x1b[38;2;0;0;0;48;2;9;9;9m" + block);
 }
 
+TEST(PaintChangedCells, SetsOnlyThePlaneThatChanged) {
+  const HalfBlockLayout layout{0, 0, 3, 1};
+  std::vector<HalfBlockCell> shown;
+  std::vector<HalfBlockCell> cells{{rgb(1, 1, 1), rgb(2, 2, 2)},
+                                   {rgb(1, 1, 1), rgb(3, 3, 3)},
+                                   {rgb(4, 4, 4), rgb(3, 3, 3)}};
+  EXPECT_EQ(paintChangedCells(cells, shown, layout, ColourDepth::trueColour),
+            std::string("\x1b[1;1H\x1b[38;2;1;1;1;48;2;2;2;2m") + block + "\x1b[48;2;3;3;3m" +
+                block + "\x1b[38;2;4;4;4m" + block);
+}
+
 }  // namespace
 }  // namespace pc

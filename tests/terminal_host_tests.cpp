@@ -163,6 +163,13 @@ class TerminalRun {
     EXPECT_EQ(colours().find("\xE2\x96\x80"), std::string::npos) << "the picture is left behind";
   }
 
+  // springlit's end: Escape, exit code 0, the terminal as it was.
+  void endWithEscape() const {
+    press("Escape");
+    EXPECT_EQ(exitCode(), 0);
+    expectRestored();
+  }
+
   const TempDir& dir() const { return dir_; }
 
  private:
@@ -191,9 +198,7 @@ TEST_F(TerminalHost, SpringlitShowsColouredHalfBlocksAndEscapeRestoresTheTermina
     return run.alternateScreen() && countHalves(run.colours(), isGreen) > 200;
   })) << run.colours();
   EXPECT_FALSE(run.cursorShown());
-  run.press("Escape");
-  EXPECT_EQ(run.exitCode(), 0);
-  run.expectRestored();
+  run.endWithEscape();
 }
 
 TEST_F(TerminalHost, WithoutTrueColourThe256ColourPaletteIsUsed) {
@@ -204,9 +209,7 @@ TEST_F(TerminalHost, WithoutTrueColourThe256ColourPaletteIsUsed) {
     return capture.find("\xE2\x96\x80") != std::string::npos && capture.find("38;5;") != std::string::npos;
   })) << run.colours();
   EXPECT_EQ(run.colours().find("38;2;"), std::string::npos);
-  run.press("Escape");
-  EXPECT_EQ(run.exitCode(), 0);
-  run.expectRestored();
+  run.endWithEscape();
 }
 
 TEST_F(TerminalHost, PictureIsFittedAgainAfterAResize) {
@@ -226,9 +229,7 @@ TEST_F(TerminalHost, PictureIsFittedAgainAfterAResize) {
     return picked == 20;
   };
   EXPECT_TRUE(eventually(fitted)) << run.colours();
-  run.press("Escape");
-  EXPECT_EQ(run.exitCode(), 0);
-  run.expectRestored();
+  run.endWithEscape();
 }
 
 TEST_F(TerminalHost, SigtermRestoresTheTerminal) {

@@ -15,6 +15,19 @@ void appendCursorMove(std::string& out, int row, int column) {
   out += 'H';
 }
 
+// Sets the colours of the planes that differ from the pen's.
+void appendPen(std::string& out, const std::optional<HalfBlockCell>& pen, const HalfBlockCell& cell,
+               ColourDepth depth) {
+  const bool upper = !pen || pen->upper != cell.upper;
+  const bool lower = !pen || pen->lower != cell.lower;
+  if (!upper && !lower) return;
+  out += "\x1b[";
+  if (upper) appendColourParameters(out, ColourPlane::foreground, cell.upper, depth);
+  if (upper && lower) out += ';';
+  if (lower) appendColourParameters(out, ColourPlane::background, cell.lower, depth);
+  out += 'm';
+}
+
 }  // namespace
 
 std::string paintChangedCells(const std::vector<HalfBlockCell>& cells,
@@ -32,7 +45,7 @@ std::string paintChangedCells(const std::vector<HalfBlockCell>& cells,
       const int terminalRow = layout.top + row, terminalColumn = layout.left + column;
       if (terminalRow != cursorRow || terminalColumn != cursorColumn)
         appendCursorMove(out, terminalRow, terminalColumn);
-      if (pen != cell) appendColours(out, cell.upper, cell.lower, depth);
+      appendPen(out, pen, cell, depth);
       out += upperHalfBlock;
       pen = cell;
       cursorRow = terminalRow;

@@ -23,23 +23,6 @@ int nearestCubeLevel(int component) {
   return best;
 }
 
-void appendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
-
-void appendColour(std::string& out, const char* plane, TerminalColour colour, ColourDepth depth) {
-  out += plane;
-  if (depth == ColourDepth::palette256) {
-    out += "5;";
-    appendNumber(out, colour.value);
-    return;
-  }
-  out += "2;";
-  appendNumber(out, colour.value >> 16);
-  out += ';';
-  appendNumber(out, (colour.value >> 8) & 0xFF);
-  out += ';';
-  appendNumber(out, colour.value & 0xFF);
-}
-
 }  // namespace
 
 ColourDepth colourDepthOf(const char* colorterm) {
@@ -70,12 +53,15 @@ TerminalColour terminalColour(Rgb8 colour, ColourDepth depth) {
   return {static_cast<std::uint32_t>(colour.red << 16 | colour.green << 8 | colour.blue)};
 }
 
-void appendColours(std::string& out, TerminalColour foreground, TerminalColour background,
-                   ColourDepth depth) {
-  out += "\x1b[";
-  appendColour(out, "38;", foreground, depth);
-  appendColour(out, ";48;", background, depth);
-  out += 'm';
+void appendColourParameters(std::string& out, ColourPlane plane, TerminalColour colour,
+                            ColourDepth depth) {
+  out += plane == ColourPlane::foreground ? "38;" : "48;";
+  if (depth == ColourDepth::palette256) {
+    out += "5;" + std::to_string(colour.value);
+    return;
+  }
+  out += "2;" + std::to_string(colour.value >> 16) + ';' +
+         std::to_string((colour.value >> 8) & 0xFF) + ';' + std::to_string(colour.value & 0xFF);
 }
 
 }  // namespace pc

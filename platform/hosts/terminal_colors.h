@@ -26,8 +26,10 @@ struct TerminalColour {
 
 TerminalColour terminalColour(Rgb8 colour, ColourDepth depth);
 
-// The SGR sequence for this foreground and background.
-void appendColours(std::string& out, TerminalColour foreground, TerminalColour background,
-                   ColourDepth depth);
+enum class ColourPlane { foreground, background };
+
+// The SGR parameters that set one plane's colour ("38;2;r;g;b", "48;5;n").
+void appendColourParameters(std::string& out, ColourPlane plane, TerminalColour colour,
+                            ColourDepth depth);
 
 }  // namespace pc
