@@ -9,6 +9,8 @@ seconds=${1:-20}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DMODE13_FUZZ=ON -DMODE13_TESTS=OFF \
   -DMODE13_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets >/dev/null
+# The font reader loads into the emulated adapter, which keeps its font in the state folder.
+export XDG_STATE_HOME=$PWD/build-fuzz/state MODE13_DISPLAY=none
 for binary in build-fuzz/bin/fuzz_*; do
   name=${binary##*/fuzz_}
   scratch=build-fuzz/found/$name
