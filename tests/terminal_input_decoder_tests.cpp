@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"broken UTF-8: the lead dropped, the rest kept", "\xc3(", {press(0x0A, '(')}},
         DecodeCase{"overlong UTF-8 dropped", "\xe0\x80\xaf", {}},
         DecodeCase{"unknown sequence dropped", "\x1b[99~" "b", {press(0x30, 'b')}},
-        DecodeCase{"device attributes reply ignored", "\x1b[?62;22c", {}},
+        DecodeCase{"device attributes reply", "\x1b[?62;22c", {{Kind::deviceAttributes}}},
+        DecodeCase{"other private replies ignored", "\x1b[>1;95;0c\x1b[?1;2$y", {}},
         DecodeCase{"protocol answer", "\x1b[?0u", {{Kind::keyboardProtocolOffered}}},
         DecodeCase{"several at once", "ab\x1b[B\r",
                    {press(0x1E, 'a'), press(0x30, 'b'), press(0x50, 0), press(0x1C, 0x0D)}}));

@@ -31,8 +31,12 @@ constexpr int graphicsMode = 0x13;
 constexpr int refreshIntervalMs = 15;  // under 70 a second
 
 // The progressive keyboard protocol: query, then its flags pushed when offered
-// (disambiguate, report releases, every key as a sequence, with its text).
+// (disambiguate, report releases, every key as a sequence, with its text). Every
+// terminal answers the attributes query that follows, so its answer says that the
+// protocol's answer, if any, has come.
 constexpr const char* keyboardProtocolQuery = "\x1b[?u\x1b[c";
+// How long the end waits for that answer, lest it reach the shell as typed text.
+constexpr int answerWaitMs = 300;
 constexpr const char* keyboardProtocolPush = "\x1b[>27u";
 
 constexpr const char* enterAlternateScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -92,6 +96,7 @@ class TerminalHost final : public Host {
 
   void shutdown(const VideoAdapter&) override {
     if (graphics_) leaveGraphics();
+    awaitAnswer();
     device_.restore();
   }
 
@@ -101,6 +106,15 @@ class TerminalHost final : public Host {
     for (const std::uint8_t scan : releases_.due(now)) keyboard.release(scan);
     for (const TerminalKeyEvent& event : decoder_.decode(device_.readAvailable(), now))
       apply(event, keyboard, now);
+  }
+
+  void awaitAnswer() {
+    const std::int64_t end = steadyClockMs() + answerWaitMs;
+    for (std::int64_t now = steadyClockMs(); !answered_ && now < end; now = steadyClockMs()) {
+      device_.waitForInput(static_cast<int>(end - now));
+      for (const TerminalKeyEvent& event : decoder_.decode(device_.readAvailable(), now))
+        if (event.kind == TerminalKeyEvent::Kind::deviceAttributes) answered_ = true;
+    }
   }
 
   void apply(const TerminalKeyEvent& event, Keyboard& keyboard, std::int64_t now) {
@@ -122,6 +136,9 @@ class TerminalHost final : public Host {
         device_.noteKeyboardProtocol(true);
         device_.queue(keyboardProtocolPush);
         decoder_.setKeyboardProtocol(true);
+        break;
+      case TerminalKeyEvent::Kind::deviceAttributes:
+        answered_ = true;
         break;
     }
   }
@@ -189,6 +206,7 @@ class TerminalHost final : public Host {
   HalfBlockLayout layout_;
   std::vector<HalfBlockCell> shown_;
   std::optional<std::int64_t> lastRefreshMs_;
+  bool answered_ = false;  // the attributes query has been answered
 };
 
 }  // namespace

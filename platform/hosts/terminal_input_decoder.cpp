@@ -191,9 +191,11 @@ void decodeProtocolKey(const CsiFields& fields, bool releaseReported,
 void decodeCsi(std::string_view parameters, char final, bool protocolOn,
                std::vector<TerminalKeyEvent>& events) {
   if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') {
-    // A private reply: only the protocol's answer "CSI ? flags u" matters.
+    // Private replies: the protocol's "CSI ? flags u" and the attributes' "CSI ? ... c".
     if (parameters[0] == '?' && final == 'u')
       events.push_back({TerminalKeyEvent::Kind::keyboardProtocolOffered});
+    if (parameters[0] == '?' && final == 'c')
+      events.push_back({TerminalKeyEvent::Kind::deviceAttributes});
     return;
   }
   const CsiFields fields = parseCsiFields(parameters);

@@ -18,6 +18,7 @@ struct TerminalKeyEvent {
     typed,    // a character without a key of its own on a US layout: buffer only
     ctrlBreak,
     keyboardProtocolOffered,  // the terminal answered the protocol query
+    deviceAttributes,         // the terminal's answer to the attributes query
   };
   Kind kind;
   PcKey key{0, std::nullopt};  // press, release
