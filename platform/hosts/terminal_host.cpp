@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/hosts/terminal_cell_painter.h"
 #include "platform/hosts/local_clock.h"
+#include "platform/hosts/terminal_cell_painter.h"
 #include "platform/hosts/terminal_colors.h"
 #include "platform/hosts/terminal_console_text.h"
 #include "platform/hosts/terminal_device_posix.h"
@@ -35,9 +35,9 @@ constexpr int refreshIntervalMs = 15;  // under 70 a second
 // terminal answers the attributes query that follows, so its answer says that the
 // protocol's answer, if any, has come.
 constexpr const char* keyboardProtocolQuery = "\x1b[?u\x1b[c";
+constexpr const char* keyboardProtocolPush = "\x1b[>27u";
 // How long the end waits for that answer, lest it reach the shell as typed text.
 constexpr int answerWaitMs = 300;
-constexpr const char* keyboardProtocolPush = "\x1b[>27u";
 
 constexpr const char* enterAlternateScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr const char* leaveAlternateScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -149,7 +149,8 @@ class TerminalHost final : public Host {
     std::int64_t wake = now + limitMs;
     if (const auto deadline = decoder_.deadlineMs()) wake = std::min(wake, *deadline);
     if (const auto due = releases_.nextDueMs()) wake = std::min(wake, *due);
-    if (graphics_ && lastRefreshMs_ && !device_.sending()) wake = std::min(wake, *lastRefreshMs_ + refreshIntervalMs);
+    if (graphics_ && lastRefreshMs_ && !device_.sending())
+      wake = std::min(wake, *lastRefreshMs_ + refreshIntervalMs);
     return static_cast<int>(std::max<std::int64_t>(wake - now, 0));
   }
 
