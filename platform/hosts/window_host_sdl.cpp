@@ -13,7 +13,8 @@
 // character the layout types with it (SDL's text input) goes into the key buffer as its
 // code-page-437 code, with the key's scan code; the keys with fixed BIOS codes get those.
 // Ctrl+C and Ctrl+Break are the keyboard's break. Alt+Enter (fullscreen), Ctrl+F5
-// (screenshot) and Ctrl+Alt+F5 (record) belong to the window and never reach the PC.
+// (screenshot) and Ctrl+Alt+F5 or Ctrl+Shift+F5 (record) belong to the window and never
+// reach the PC.
 
 #include "platform/hosts/window_host_sdl.h"
 
@@ -223,20 +224,23 @@ void WindowHost::handle(const std::vector<SDL_Event>& events, std::size_t& i,
   }
 }
 
-// Alt+Enter, Ctrl+F5 and Ctrl+Alt+F5, with no other modifier.
+// Alt+Enter: fullscreen. Ctrl+F5: screenshot. Ctrl+Alt+F5 or Ctrl+Shift+F5: record (on
+// most Linux desktops the system takes Ctrl+Alt+F5 to switch to a text console).
 bool WindowHost::windowKey(const SDL_KeyboardEvent& key, const VideoAdapter& adapter) {
-  const SDL_Keymod mods = static_cast<SDL_Keymod>(key.keysym.mod);
-  if (mods & (KMOD_SHIFT | KMOD_GUI)) return false;
-  const bool ctrl = mods & KMOD_CTRL, alt = mods & KMOD_ALT;
+  const auto mods = key.keysym.mod;
+  const bool ctrl = mods & KMOD_CTRL, alt = mods & KMOD_ALT, shift = mods & KMOD_SHIFT;
+  if (mods & KMOD_GUI) return false;
   const SDL_Scancode code = key.keysym.scancode;
   const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-  const bool f5 = code == SDL_SCANCODE_F5;
-  if (!((enter && alt && !ctrl) || (f5 && ctrl))) return false;
+  const bool fullscreen = enter && alt && !ctrl && !shift;
+  const bool screenshot = code == SDL_SCANCODE_F5 && ctrl && !alt && !shift;
+  const bool record = code == SDL_SCANCODE_F5 && ctrl && alt != shift;
+  if (!fullscreen && !screenshot && !record) return false;
   feed_.takeForWindow(set1KeyOf(code)->scan);
   if (key.repeat) return true;
-  if (enter) toggleFullscreen();
-  else if (alt) toggleRecording();
-  else screenshot(adapter);
+  if (fullscreen) toggleFullscreen();
+  else if (record) toggleRecording();
+  else this->screenshot(adapter);
   return true;
 }
 
@@ -253,6 +257,7 @@ void WindowHost::keyDown(const SDL_KeyboardEvent& key, const SDL_Event* next, bo
   switch (code) {
     case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL:
     case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT:
       if (!key.repeat) feed_.pressModifier(pcKey->scan);
       return;
     default:

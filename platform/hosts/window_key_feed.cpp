@@ -47,6 +47,8 @@ void WindowKeyFeed::deliver(Keyboard& keyboard, std::int64_t nowMs) {
     const Event& event = events_.front();
     if (event.heldBack) return;
     const std::uint8_t scan = event.key.scan & 0x7F;
+    const bool changesPort = event.kind == Kind::press || event.kind == Kind::release;
+    if (changesPort && nowMs - portChangedMs_ < shortestCodeMs) return;
     switch (event.kind) {
       case Kind::press:
         keyboard.press(scan, event.key.character, event.key.bufferScan);
@@ -63,6 +65,7 @@ void WindowKeyFeed::deliver(Keyboard& keyboard, std::int64_t nowMs) {
         keyboard.pressBreak();
         break;
     }
+    if (changesPort) portChangedMs_ = nowMs;
     events_.pop_front();
   }
 }

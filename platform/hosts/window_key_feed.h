@@ -13,24 +13,26 @@ namespace pc {
 
 // The window's keys on their way to the emulated keyboard, in the order they came.
 //
-// Two things stand between a key event and the keyboard. A release reaches the port
-// no sooner than shortestPressMs after its press did, so a program that polls the port
-// once a frame sees even a synthetic tap (press and release in the same instant). And
-// Ctrl and Alt are held back until the next key tells whether they start one of the
-// window's own keys (Alt+Enter, Ctrl+F5): the window takes those whole, and the program
-// sees nothing of them.
+// Two things stand between a key event and the keyboard. Each code stays at the port
+// for a while, so that a program that polls the port once a frame sees every one, even
+// of keys typed faster than that or of a synthetic tap (press and release in the same
+// instant): a release comes no sooner than shortestPressMs after its press, any code no
+// sooner than shortestCodeMs after the one before. And Ctrl, Alt and Shift are held back
+// until the next key tells whether they start one of the window's own keys (Alt+Enter,
+// Ctrl+F5): the window takes those whole, and the program sees nothing of them.
 class WindowKeyFeed {
  public:
   static constexpr std::int64_t shortestPressMs = 50;
+  static constexpr std::int64_t shortestCodeMs = 20;
 
   WindowKeyFeed() { pressDeliveredMs_.fill(std::numeric_limits<std::int64_t>::min() / 2); }
 
   void press(const PcKey& key);
-  void pressModifier(std::uint8_t scan);  // Ctrl or Alt
+  void pressModifier(std::uint8_t scan);  // Ctrl, Alt or Shift
   void release(std::uint8_t scan);
   void type(std::uint8_t character);      // a character without a key of its own
   void pressBreak();
-  // The key `scan` just went down as one of the window's keys: it and the Ctrl and Alt
+  // The key `scan` just went down as one of the window's keys: it and the modifiers
   // held back for it never reach the keyboard, nor do their releases.
   void takeForWindow(std::uint8_t scan);
 
@@ -49,6 +51,7 @@ class WindowKeyFeed {
 
   std::deque<Event> events_;
   std::array<std::int64_t, 128> pressDeliveredMs_{};
+  std::int64_t portChangedMs_ = std::numeric_limits<std::int64_t>::min() / 2;
   std::bitset<128> takenForWindow_;
 };
 

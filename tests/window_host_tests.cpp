@@ -1,0 +1,460 @@
+// The window host for real, on a virtual X server of the test's own: the picture's
+// aspect in a resized and a fullscreen window, the keys as the program sees them, and
+// the window's own keys (fullscreen, screenshot, record), which the program never sees.
+//
+// Besides springlit, the programs shown are test cards of this executable: run with
+// MODE13_TEST_CARD set, it shows a fixed screen and reports on standard output each
+// change of the keyboard port (and, with MODE13_TEST_CARD_KEYS, each key it reads) until
+// the port reads Escape's press.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "platform/pc.h"
+#include "platform/png_file.h"
+#include "tests/support/background_program.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace mode13::test;
+using namespace std::chrono_literals;
+
+// ---- the test card -------------------------------------------------------------------
+
+void drawGraphicsCard() {
+  pc::setVideoMode(pc::graphicsMode);
+  // Bright hues of the default palette only: no black pixel, so the picture's edges
+  // show against the window's black bars.
+  std::uint8_t* screen = pc::videoMemory();
+  for (int y = 0; y < pc::screenRows; ++y)
+    for (int x = 0; x < pc::screenColumns; ++x) screen[y * pc::screenColumns + x] = 32 + (x / 4 + y / 4) % 72;
+}
+
+void drawTextCard() {
+  pc::setVideoMode(pc::textMode);
+  pc::writeConsoleLine("Test card, 80 by 25:");
+  std::string line;
+  for (int code = 0x20; code < 0x100; ++code) {
+    line += static_cast<char>(code);
+    if (line.size() == 64) {
+      pc::writeConsoleLine(line);
+      line.clear();
+    }
+  }
+  pc::writeConsole(line);
+}
+
+[[noreturn]] void runTestCard(std::string_view kind) {
+  if (kind == "graphics") drawGraphicsCard();
+  else drawTextCard();
+  const bool readKeys = std::getenv("MODE13_TEST_CARD_KEYS") != nullptr;
+  std::uint8_t port = pc::readScanCode();
+  while (port != 0x01) {
+    pc::delayMs(5);
+    if (const std::uint8_t now = pc::readScanCode(); now != port) {
+      port = now;
+      std::printf("port %02x\n", port);
+    }
+    while (readKeys && pc::keyPressed()) std::printf("key %02x\n", pc::readKey());
+    std::fflush(stdout);
+  }
+  std::exit(0);
+}
+
+// ---- the X server and its tools -------------------------------------------------------
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+
+constexpr int screenWidth = 1280, screenHeight = 720;
+
+std::string pathVariable() {
+  const char* path = std::getenv("PATH");
+  return "PATH=" + std::string(path ? path : "/usr/bin:/bin");
+}
+
+// An Xvfb of this test process, on a display number it picks itself, with a small
+// window manager (fullscreen and closing a window are the window manager's work).
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      failure_ = "no pipe";
+      return;
+    }
+    BackgroundProcess::Options options;
+    options.argv = {"Xvfb", "-displayfd", "3", "-screen", "0",
+                    std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24",
+                    "-nolisten", "tcp", "-noreset"};
+    options.environment = {pathVariable()};
+    options.passedFd = fds[1];
+    server_ = std::make_unique<BackgroundProcess>(options);
+    close(fds[1]);
+    std::string number;
+    char c;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      server_->waitForExit(1s);
+      failure_ = "Xvfb did not start: " + server_->err();
+      return;
+    }
+    display_ = ":" + number;
+    startWindowManager();
+  }
+
+  const std::string& display() const { return display_; }
+  const std::string& failure() const { return failure_; }
+  std::vector<std::string> environment() const {
+    return {pathVariable(), "DISPLAY=" + display_, "LANG=C.UTF-8"};
+  }
+
+ private:
+  void startWindowManager() {
+    windowManager_ = std::make_unique<BackgroundProcess>(
+        BackgroundProcess::Options{.argv = {"evilwm"}, .environment = environment()});
+    eventually([&] { return windowManager_->waitForExit(0ms) || windowManaged(); });
+    if (!windowManaged())
+      failure_ = "the window manager evilwm did not start: " + windowManager_->err();
+  }
+
+  bool windowManaged() const {
+    try {
+      return runTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
+             std::string::npos;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+
+  std::unique_ptr<BackgroundProcess> server_;
+  std::unique_ptr<BackgroundProcess> windowManager_;
+  std::string display_;
+  std::string failure_;
+};
+
+XServer& xServer() {
+  static XServer server;
+  return server;
+}
+
+std::vector<std::string> xEnvironment() { return xServer().environment(); }
+
+std::string xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return runTool(args, xEnvironment());
+}
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+  bool black() const { return red == 0 && green == 0 && blue == 0; }
+};
+
+// A window's content as the X server has it.
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<Rgb> pixels;
+  const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Screenshot screenshot(const std::string& window) {
+  const TempDir dir;
+  runTool({"import", "-window", window, "-depth", "8", "ppm:" + dir.file("shot.ppm")}, xEnvironment());
+  std::istringstream in(readFile(dir.file("shot.ppm")));
+  std::string magic;
+  int maxValue = 0;
+  Screenshot shot;
+  in >> magic >> shot.width >> shot.height >> maxValue;
+  in.get();
+  EXPECT_EQ(maxValue, 255);
+  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+  in.read(reinterpret_cast<char*>(shot.pixels.data()), static_cast<std::streamsize>(shot.pixels.size() * 3));
+  EXPECT_EQ(magic, "P6");
+  return shot;
+}
+
+struct Box {
+  int x, y, width, height;
+  bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+  return out << box.width << "x" << box.height << "+" << box.x << "+" << box.y;
+}
+
+// The smallest box around every pixel that is not black.
+Box pictureBox(const Screenshot& shot) {
+  int left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (!shot.at(x, y).black()) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {0, 0, 0, 0};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+struct Size {
+  int width, height;
+  bool operator==(const Size&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Size& size) {
+  return out << size.width << "x" << size.height;
+}
+
+Size windowSize(const std::string& window) {
+  std::istringstream lines(xdotool({"getwindowgeometry", "--shell", window}));
+  Size size{0, 0};
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("WIDTH=")) size.width = std::stoi(line.substr(6));
+    if (line.starts_with("HEIGHT=")) size.height = std::stoi(line.substr(7));
+  }
+  return size;
+}
+
+// ---- the tests ------------------------------------------------------------------------
+
+const std::string cardProgram = "window_host_tests";
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xServer().failure().empty())
+      GTEST_SKIP() << "no X server for the window tests: " << xServer().failure();
+  }
+
+  // Starts a program in the window and waits for the window to show.
+  void start(const std::string& program, std::map<std::string, std::string> env = {}) {
+    env["MODE13_DISPLAY"] = "window";
+    env["DISPLAY"] = xServer().display();
+    program_ = startProgram({.program = program, .env = env, .workingDirectory = dir_.path()});
+    window_ = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + program + "$"});
+    window_ = window_.substr(0, window_.find('\n'));
+    xdotool({"windowfocus", "--sync", window_});
+  }
+
+  void startCard(const std::string& kind, std::map<std::string, std::string> env = {}) {
+    env["MODE13_TEST_CARD"] = kind;
+    start(cardProgram, env);
+  }
+
+  void keys(std::vector<std::string> names) {
+    names.insert(names.begin(), "key");
+    xdotool(names);
+  }
+
+  // Escape ends the program; its exit code.
+  std::optional<int> endWithEscape() {
+    keys({"Escape"});
+    return program_->waitForExit(20s);
+  }
+
+  // The card's screen as the none host captures it.
+  pc::ScreenImage cardOnNoneHost(const std::string& kind) {
+    const TempDir capture;
+    const auto run = runProgram({.program = cardProgram,
+                                 .env = {{"MODE13_TEST_CARD", kind},
+                                         {"MODE13_KEYS", "@3{Esc down}"},
+                                         {"MODE13_CAPTURE", capture.path()}},
+                                 .timeoutSeconds = 60});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return pc::readIndexedPng(capture.file("final.png"));
+  }
+
+  TempDir dir_;  // the program's working directory
+  std::unique_ptr<BackgroundProcess> program_;
+  std::string window_;
+};
+
+TEST_F(WindowHostTest, SpringlitShowsItsPictureAtFourByThreeAndEndsOnEscape) {
+  start("springlit");
+  EXPECT_EQ(xdotool({"getwindowname", window_}), "springlit\n");
+  const Size size = windowSize(window_);
+  EXPECT_EQ(size.width * 3, size.height * 4) << size;
+  const Screenshot shot = screenshot(window_);
+  ASSERT_EQ((Size{shot.width, shot.height}), size);
+  // Nothing is drawn outside the drawing window but the readout at the top left: the
+  // picture's other three corners are black.
+  for (const auto& [x, y] : {std::pair{shot.width - 1, 0}, {0, shot.height - 1},
+                             {shot.width - 1, shot.height - 1}})
+    EXPECT_TRUE(shot.at(x, y).black()) << x << "," << y;
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
+}
+
+TEST_F(WindowHostTest, ThePictureKeepsFourByThreeCentredBetweenBlackBars) {
+  struct Case {
+    Size window;
+    Box picture;
+  };
+  const Case cases[] = {
+      {{800, 400}, {133, 0, 533, 400}},  // wider than 4:3: bars left and right
+      {{400, 600}, {0, 150, 400, 300}},  // taller: bars above and below
+      {{640, 480}, {0, 0, 640, 480}},
+  };
+  startCard("graphics");
+  for (const auto& [window, picture] : cases) {
+    xdotool({"windowsize", "--sync", window_, std::to_string(window.width), std::to_string(window.height)});
+    Box shown{};
+    EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == picture; }))
+        << "window " << window << ": picture " << shown << ", expected " << picture;
+  }
+  EXPECT_EQ(endWithEscape(), 0);
+}
+
+TEST_F(WindowHostTest, AltEnterTogglesFullscreenAndTheAspectStays) {
+  startCard("graphics");
+  const Size windowed = windowSize(window_);
+  keys({"alt+Return"});
+  EXPECT_TRUE(eventually([&] { return windowSize(window_) == Size{screenWidth, screenHeight}; }))
+      << windowSize(window_);
+  const Box fullscreenPicture{(screenWidth - screenHeight * 4 / 3) / 2, 0, screenHeight * 4 / 3, screenHeight};
+  Box shown{};
+  EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == fullscreenPicture; }))
+      << shown;
+  keys({"alt+Return"});
+  EXPECT_TRUE(eventually([&] { return windowSize(window_) == windowed; })) << windowSize(window_);
+  EXPECT_EQ(endWithEscape(), 0);
+}
+
+class ScreenshotTest : public WindowHostTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScreenshotTest, CtrlF5WritesTheScreenAsTheNoneHostCapturesIt) {
+  startCard(GetParam());
+  keys({"ctrl+F5"});
+  const std::string path = dir_.file(cardProgram + "-001.png");
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path); }));
+  keys({"ctrl+F5"});
+  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(dir_.file(cardProgram + "-002.png")); }));
+  ASSERT_EQ(endWithEscape(), 0);
+  EXPECT_NE(program_->err().find("screenshot written to " + path), std::string::npos) << program_->err();
+
+  const pc::ScreenImage shot = pc::readIndexedPng(path);
+  const pc::ScreenImage captured = cardOnNoneHost(GetParam());
+  EXPECT_EQ(shot.width, captured.width);
+  EXPECT_EQ(shot.height, captured.height);
+  EXPECT_TRUE(shot.pixels == captured.pixels);
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(shot.palette[i].red, captured.palette[i].red) << i;
+    EXPECT_EQ(shot.palette[i].green, captured.palette[i].green) << i;
+    EXPECT_EQ(shot.palette[i].blue, captured.palette[i].blue) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, ScreenshotTest, ::testing::Values("graphics", "text"));
+
+// (Ctrl+Alt+F5 records as well where it reaches the window; an X server keeps it for
+// switching to a text console.)
+TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownFramesIntoANewFolder) {
+  std::filesystem::create_directory(dir_.file(cardProgram + "-rec-001"));  // taken: the next is used
+  startCard("graphics");
+  keys({"ctrl+shift+F5"});
+  const std::string folder = dir_.file(cardProgram + "-rec-002");
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder + "/frame_00003.png"); }));
+  keys({"ctrl+shift+F5"});
+  ASSERT_EQ(endWithEscape(), 0);
+  EXPECT_NE(program_->err().find("recording to " + folder), std::string::npos) << program_->err();
+  EXPECT_NE(program_->err().find("recording stopped"), std::string::npos) << program_->err();
+
+  const pc::ScreenImage card = cardOnNoneHost("graphics");
+  int frames = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    ++frames;
+    EXPECT_TRUE(pc::readIndexedPng(entry.path()).pixels == card.pixels) << entry.path();
+  }
+  EXPECT_GE(frames, 3);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.file(cardProgram + "-rec-001")));
+}
+
+TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
+  const TempDir capture;
+  startCard("graphics", {{"MODE13_CAPTURE", capture.path()}});
+  const Size windowed = windowSize(window_);
+  keys({"x"});
+  // Each window key in turn, once its predecessor has taken effect.
+  const std::pair<const char*, std::function<bool()>> windowKeys[] = {
+      {"ctrl+F5", [&] { return std::filesystem::exists(dir_.file(cardProgram + "-001.png")); }},
+      {"alt+Return", [&] { return windowSize(window_) == Size{screenWidth, screenHeight}; }},
+      {"alt+Return", [&] { return windowSize(window_) == windowed; }},
+      {"ctrl+shift+F5", [&] { return program_->err().find("recording to") != std::string::npos; }},
+      {"ctrl+shift+F5", [&] { return program_->err().find("recording stopped") != std::string::npos; }},
+  };
+  for (const auto& [key, done] : windowKeys) {
+    keys({key});
+    EXPECT_TRUE(eventually(done)) << key;
+  }
+  EXPECT_EQ(endWithEscape(), 0);
+  // x's press and release, then Escape's press: nothing in between.
+  EXPECT_EQ(program_->out(), "port 2d\nport ad\nport 01\n");
+  const std::string state = readFile(capture.file("final-state.txt"));
+  EXPECT_NE(state.find("port60=01\n"), std::string::npos) << state;
+  EXPECT_NE(state.find("keybuffer=2d:78 01:1b\n"), std::string::npos) << state;
+}
+
+TEST_F(WindowHostTest, KeysGiveSetOneCodesAndTheirBiosCharacters) {
+  startCard("text", {{"MODE13_TEST_CARD_KEYS", "1"}});
+  // Typed at a human pace, so that the card, polling the port, sees every code.
+  keys({"--delay", "150", "a", "shift+a", "Up", "F1", "F12", "Return", "BackSpace", "Tab", "ctrl+a"});
+  xdotool({"type", "--delay", "200", "é½"});
+  EXPECT_EQ(endWithEscape(), 0);
+  std::string keysRead, ports;
+  std::istringstream lines(program_->out());
+  for (std::string line; std::getline(lines, line);)
+    (line.starts_with("key ") ? keysRead : ports) += line.substr(line.find(' ') + 1) + " ";
+  // CP437: é is 82, ½ is ab; the arrows and F-keys give 0 and their scan code (F12 the
+  // enhanced BIOS's 86); Ctrl+A types nothing here.
+  EXPECT_EQ(keysRead, "61 41 00 48 00 3b 00 86 0d 08 09 82 ab 1b ");
+  // The codes at the port: each key's press, its release + 80.
+  EXPECT_EQ(ports, "1e 9e 2a 1e aa 9e 48 c8 3b bb 58 d8 1c 9c 0e 8e 0f 8f 1d 1e 9d 9e 01 ");
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAndItsCapturesAreWritten) {
+  const TempDir capture;
+  startCard("graphics", {{"MODE13_CAPTURE", capture.path()}});
+  // evilwm closes the window under the pointer on Ctrl+Alt+Escape, as a window's close
+  // button would.
+  xdotool({"mousemove", "--window", window_, "10", "10"});
+  keys({"ctrl+alt+Escape"});
+  EXPECT_EQ(program_->waitForExit(20s), 0);
+  EXPECT_TRUE(std::filesystem::exists(capture.file("final-state.txt")));
+}
+
+TEST_F(WindowHostTest, CtrlCAndCtrlBreakAreTheBreakKey) {
+  for (const char* breakKey : {"ctrl+c", "ctrl+Pause"}) {
+    startCard("text", {{"MODE13_TEST_CARD_KEYS", "1"}});
+    keys({breakKey});
+    EXPECT_EQ(program_->waitForExit(20s), 255) << breakKey;
+    EXPECT_EQ(program_->out().find("key "), std::string::npos) << breakKey << ": " << program_->out();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* kind = std::getenv("MODE13_TEST_CARD")) runTestCard(kind);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
