@@ -137,10 +137,19 @@ TEST(SpringlitRun, TheReadoutFollowsTheClock) {
 }
 
 TEST(SpringlitRun, BadSettingsAreRefusedWithOneLine) {
-  const auto result = runProgram({.program = "springlit", .env = {{"MODE13_CLOCK", "noon"}}});
-  EXPECT_EQ(result.exitCode, 125);
-  EXPECT_NE(result.err.find("MODE13_CLOCK"), std::string::npos);
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  const std::pair<const char*, const char*> bad[] = {
+      {"MODE13_CLOCK", "noon"},
+      {"MODE13_DISPLAY", "x11"},
+      {"MODE13_KEYS", "{Escape}"},
+      {"MODE13_CAPTURE_FRAMES", "last"},
+      {"MODE13_CAPTURE", "/proc/no-such-folder"},
+  };
+  for (const auto& [name, value] : bad) {
+    const auto result = runProgram({.program = "springlit", .env = {{name, value}}});
+    EXPECT_EQ(result.exitCode, 125) << name;
+    EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
 }
 
 TEST(SpringlitRun, WithoutAnyDisplayItSaysSoAndExits125) {
