@@ -104,26 +104,28 @@ int countHalves(const std::string& capture, const std::function<bool(Colour)>& w
 
 bool isGreen(Colour c) { return c.red == 0 && c.blue == 0 && c.green > 0; }
 
-// One program run in a pane of its own, from a script that notes the terminal's settings
-// before and after and the exit code. `command` is what follows `env` and its options.
+// One program run in a pane of its own, 100x40, from a script that notes the terminal's
+// settings before and after and the exit code. `command` is what follows `env` and its
+// options. The host is the terminal, or the one chosen without MODE13_DISPLAY.
 class TerminalRun {
  public:
-  TerminalRun(const std::string& command, int columns = 100, int rows = 40)
+  enum class Host { terminal, automatic };
+
+  explicit TerminalRun(const std::string& command, Host host = Host::terminal)
       : socket_("mode13-terminal-tests-" + std::to_string(getpid()) + "-" +
                 std::to_string(++runs)) {
     const std::string script = dir_.file("run.sh");
     writeFile(script,
               "cd " + quoted(dir_.path()) + "\n"
               "stty -g > stty.before\n"
-              "export XDG_STATE_HOME=" + quoted(dir_.path()) + "\n"
+              "export XDG_STATE_HOME=" + quoted(dir_.path()) + " MODE13_DISPLAY=terminal\n"
               "echo BEFORE-THE-PROGRAM\n"
-              "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' "
-              "env -u DISPLAY -u WAYLAND_DISPLAY -u MODE13_DISPLAY " + command + "\n"
+              "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' env -u DISPLAY -u WAYLAND_DISPLAY " +
+                  (host == Host::automatic ? "-u MODE13_DISPLAY " : "") + command + "\n"
               "echo $? > exit.code\n"
               "stty -g > stty.after\n"
               "exec sleep 600\n");
-    tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " -s run " + quoted("sh " + quoted(script)));
+    tmux("new-session -d -x 100 -y 40 -s run " + quoted("sh " + quoted(script)));
   }
   ~TerminalRun() { tmux("kill-server"); }
 
@@ -193,7 +195,7 @@ class TerminalHost : public testing::Test {
 TEST_F(TerminalHost, SpringlitShowsColouredHalfBlocksAndEscapeRestoresTheTerminal) {
   requireProgram("springlit");
   // No MODE13_DISPLAY and no graphical display: the terminal is chosen.
-  TerminalRun run("COLORTERM=truecolor " + program("springlit"));
+  TerminalRun run("COLORTERM=truecolor " + program("springlit"), TerminalRun::Host::automatic);
   ASSERT_TRUE(eventually([&] {
     return run.alternateScreen() && countHalves(run.colours(), isGreen) > 200;
   })) << run.colours();
