@@ -6,9 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tests/engine_harness.h"
 
@@ -60,14 +62,20 @@ void oneStage(benchmark::State& state, std::span<const NamedStage> stages, std::
   }
 }
 
+double smallest(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
 void registerProgram(const char* program, std::span<const NamedStage> stages, int roundingMode) {
   benchmark::RegisterBenchmark((std::string(program) + "/frame").c_str(), wholeFrame, stages,
                                roundingMode)
-      ->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMicrosecond)
+      ->ComputeStatistics("min", smallest);
   for (std::size_t i = 0; i < stages.size(); ++i)
     benchmark::RegisterBenchmark((std::string(program) + "/" + stages[i].name).c_str(), oneStage,
                                  stages, i, roundingMode)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", smallest);
 }
 
 const bool registered = [] {

@@ -5,6 +5,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
+#include "engine/reciprocals.h"
 
 void buildVertexFaces() {
   for (std::int32_t v = 0; v < vertexCount; ++v) {
@@ -47,7 +48,7 @@ void computeVertexNormals() {
       sy += static_cast<std::uint32_t>(n.ny);
       sz += static_cast<std::uint32_t>(n.nz);
     }
-    const long double inverseCount = 1 / static_cast<long double>(count);
+    const long double inverseCount = reciprocal(count);
     const long double mx = static_cast<std::int32_t>(sx) * inverseCount;
     const long double my = static_cast<std::int32_t>(sy) * inverseCount;
     const long double mz = static_cast<std::int32_t>(sz) * inverseCount;

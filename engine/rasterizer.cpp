@@ -12,33 +12,38 @@
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
+#include "engine/reciprocals.h"
 #include "platform/frame_buffer.h"
 
 namespace {
-
-constexpr std::int32_t reciprocalTableSize = 1024;
-long double reciprocals[reciprocalTableSize];
-
-// Taken from a table because a division costs as much as the rest of a span's set-up;
-// built in the program's rounding mode, an entry is the quotient a division gives.
-[[gnu::always_inline]] inline long double reciprocal(std::int32_t n) {
-  return n < reciprocalTableSize ? reciprocals[n] : 1 / static_cast<long double>(n);
-}
 
 struct EdgeSteps {
   std::int32_t x;  // 16.16
   float depth, shade;
 };
 
-struct Edge {
-  std::uint32_t x;  // 16.16, walked with wrapping steps
+struct EdgePoint {
+  std::int32_t x;  // 16.16
   float depth, shade;
+};
+
+struct Edge {
+  EdgePoint at;
   EdgeSteps step;
+};
+
+// The frame and the window's columns, read once per triangle: every pixel store could
+// alias the globals.
+struct Target {
+  std::uint8_t* pixels;
+  std::int32_t* depths;
+  std::int32_t left, right;
 };
 
 [[gnu::always_inline]] inline std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
 
-[[gnu::always_inline]] inline EdgeSteps edgeSteps(const ShadeVertex& from, const ShadeVertex& to, std::int32_t rows) {
+[[gnu::always_inline]] inline EdgeSteps edgeSteps(const ShadeVertex& from, const ShadeVertex& to,
+                                                  std::int32_t rows) {
   const long double dx = static_cast<long double>(to.x) - from.x;
   const long double dz = static_cast<long double>(to.z) - from.z;
   const long double ds = static_cast<long double>(to.shade) - from.shade;
@@ -52,38 +57,39 @@ struct Edge {
 }
 
 [[gnu::always_inline]] inline Edge edgeFrom(const ShadeVertex& corner, const EdgeSteps& step) {
-  return {static_cast<std::uint32_t>(roundScaledToInt32(corner.x, 65536)), corner.z, corner.shade,
-          step};
+  return {{roundScaledToInt32(corner.x, 65536), corner.z, corner.shade}, step};
+}
+
+[[gnu::always_inline]] inline std::int32_t wrappingSum(std::int32_t a, std::uint32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
 }
 
 [[gnu::always_inline]] inline void advance(Edge& edge, std::int32_t rows) {
-  edge.x += static_cast<std::uint32_t>(rows) * static_cast<std::uint32_t>(edge.step.x);
-  edge.depth = static_cast<float>(edge.depth + rows * static_cast<long double>(edge.step.depth));
-  edge.shade = static_cast<float>(edge.shade + rows * static_cast<long double>(edge.step.shade));
+  const auto k = static_cast<std::uint32_t>(rows);
+  edge.at.x = wrappingSum(edge.at.x, k * static_cast<std::uint32_t>(edge.step.x));
+  edge.at.depth = static_cast<float>(edge.at.depth + rows * static_cast<long double>(edge.step.depth));
+  edge.at.shade = static_cast<float>(edge.at.shade + rows * static_cast<long double>(edge.step.shade));
 }
 
 // One row's step. A float plus a float rounded once to float is the extended sum rounded
 // to float (the extended format has more than twice the bits plus two), so the sums can
 // stay in float.
 [[gnu::always_inline]] inline void advanceOneRow(Edge& edge) {
-  edge.x += static_cast<std::uint32_t>(edge.step.x);
-  edge.depth = edge.depth + edge.step.depth;
-  edge.shade = edge.shade + edge.step.shade;
+  edge.at.x = wrappingSum(edge.at.x, static_cast<std::uint32_t>(edge.step.x));
+  edge.at.depth = edge.at.depth + edge.step.depth;
+  edge.at.shade = edge.at.shade + edge.step.shade;
 }
 
 // floor(x + 0.5) of a 16.16 value, whatever the rounding mode.
-[[gnu::always_inline]] inline std::int32_t spanColumn(std::uint32_t x) {
-  const auto value = static_cast<std::int32_t>(x);
-  return (value >> 16) + ((value >> 15) & 1);
+[[gnu::always_inline]] inline std::int32_t spanColumn(std::int32_t x) {
+  return (x >> 16) + ((x >> 15) & 1);
 }
 
-[[gnu::always_inline]] inline void drawSpan(std::int32_t row, const Edge& a, const Edge& b) {
-  const bool aIsLeft = static_cast<std::int32_t>(a.x) < static_cast<std::int32_t>(b.x);
-  const Edge& left = aIsLeft ? a : b;
-  const Edge& right = aIsLeft ? b : a;
+[[gnu::always_inline]] inline void drawSpan(const Target& target, std::int32_t row,
+                                            const EdgePoint& left, const EdgePoint& right) {
   std::int32_t first = spanColumn(left.x);
   const std::int32_t last = spanColumn(right.x);
-  if (last < clipLeft || first > clipRight) return;
+  if (last < target.left || first > target.right) return;
 
   auto depth = static_cast<std::uint32_t>(roundScaledToInt32(left.depth, 65536));
   auto shade = static_cast<std::uint32_t>(roundScaledToInt32(left.shade, 256));
@@ -96,18 +102,18 @@ struct Edge {
     shadeStep = static_cast<std::uint32_t>(
         roundToInt32(((static_cast<long double>(right.shade) - left.shade) * perPixel) * 256));
   }
-  if (first < clipLeft) {
-    const auto skipped = static_cast<std::uint32_t>(clipLeft - first);
+  if (first < target.left) {
+    const auto skipped = static_cast<std::uint32_t>(target.left - first);
     depth += skipped * depthStep;
     shade += skipped * shadeStep;
-    length -= clipLeft - first;
-    first = clipLeft;
+    length -= target.left - first;
+    first = target.left;
   }
-  if (first + length > clipRight) length = clipRight - first;
+  if (first + length > target.right) length = target.right - first;
 
   const std::int32_t offset = row * pc::screenColumns + first;
-  std::uint8_t* pixels = frameBuffer + offset;
-  std::int32_t* depths = depthBuffer + offset;
+  std::uint8_t* pixels = target.pixels + offset;
+  std::int32_t* depths = target.depths + offset;
   for (std::int32_t c = 0; c <= length; ++c) {
     if (static_cast<std::int32_t>(depth) < depths[c]) {
       depths[c] = static_cast<std::int32_t>(depth);
@@ -124,10 +130,6 @@ struct Edge {
 
 }  // namespace
 
-void buildReciprocalTable() {
-  for (std::int32_t n = 1; n < reciprocalTableSize; ++n) reciprocals[n] = 1 / static_cast<long double>(n);
-}
-
 void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
                         const ShadeVertex& third) {
   const ShadeVertex* v0 = &first;
@@ -137,7 +139,8 @@ void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
   if (y1 < y0) std::swap(v0, v1), std::swap(y0, y1);
   if (y2 < y0) std::swap(v0, v2), std::swap(y0, y2);
   if (y2 < y1) std::swap(v1, v2), std::swap(y1, y2);
-  if (y0 > clipBottom) return;
+  const std::int32_t top = clipTop, bottom = clipBottom;
+  if (y0 > bottom) return;
 
   const EdgeSteps middleToBottom = edgeSteps(*v1, *v2, rowsBetween(y1, y2));
   const EdgeSteps topToBottom = edgeSteps(*v0, *v2, rowsBetween(y0, y2));
@@ -153,33 +156,38 @@ void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
     sectionEnd = y2;
   }
 
-  if (sectionEnd > clipBottom) {
-    sectionEnd = clipBottom;
-    y2 = clipBottom;
-  } else if (y2 > clipBottom) {
-    y2 = clipBottom;
+  if (sectionEnd > bottom) {
+    sectionEnd = bottom;
+    y2 = bottom;
+  } else if (y2 > bottom) {
+    y2 = bottom;
   }
-  if (y2 < clipTop) return;
+  if (y2 < top) return;
   std::int32_t row = y0;
-  if (y0 < clipTop) {
-    if (sectionEnd >= clipTop) {
-      advance(a, rowsBetween(y0, clipTop));
-      advance(b, rowsBetween(y0, clipTop));
+  if (y0 < top) {
+    if (sectionEnd >= top) {
+      advance(a, rowsBetween(y0, top));
+      advance(b, rowsBetween(y0, top));
     } else {
       // The whole first section lies above the window.
       advance(a, rowsBetween(y0, sectionEnd) + 1);
       advance(b, rowsBetween(y0, sectionEnd) + 1);
       a.step = middleToBottom;
-      advance(a, clipTop - sectionEnd - 1);
-      advance(b, clipTop - sectionEnd - 1);
+      advance(a, top - sectionEnd - 1);
+      advance(b, top - sectionEnd - 1);
       sectionEnd = y2;
     }
-    row = clipTop;
+    row = top;
   }
 
+  const Target target{frameBuffer, depthBuffer, clipLeft, clipRight};
   for (;;) {
     for (; row <= sectionEnd; ++row) {
-      drawSpan(row, a, b);
+      // The left end is A only where A lies strictly left of B.
+      if (a.at.x < b.at.x)
+        drawSpan(target, row, a.at, b.at);
+      else
+        drawSpan(target, row, b.at, a.at);
       advanceOneRow(a);
       advanceOneRow(b);
     }

@@ -12,9 +12,6 @@
 // Corners are given in screen space: column, row, depth, shade. The winding does not
 // matter; the order of the arguments only decides between corners on one row.
 
-// The reciprocals 1/n of small heights and span lengths, built in the current rounding
-// mode. Called once at start, after the mode is set and before the first triangle.
-void buildReciprocalTable();
-
+// Needs the reciprocal table built (engine/reciprocals.h).
 void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
                         const ShadeVertex& third);

@@ -17,6 +17,7 @@
 #include "engine/overlays.h"
 #include "engine/projection.h"
 #include "engine/rasterizer.h"
+#include "engine/reciprocals.h"
 #include "engine/sine_table.h"
 #include "engine/spring_mesh.h"
 #include "engine/triangle_drivers.h"
