@@ -14,8 +14,8 @@ SpringVertex lightPoint;
 void animateSpring() {
   SpringMotion& s = springMotion;
   s.wavePhase = (s.wavePhase + 4) & tableAngleMask;
-  coilFactor = static_cast<float>(s.waveAmplitude * static_cast<long double>(sineTable[s.wavePhase]) +
-                                  s.waveOffset);
+  coilFactor = static_cast<float>(
+      s.waveAmplitude * static_cast<long double>(sineTable[s.wavePhase]) + s.waveOffset);
   s.angleX = (s.angleX + 1) & tableAngleMask;
   s.angleY = (s.angleY + 1) & tableAngleMask;
   s.angleZ = (s.angleZ + 1) & tableAngleMask;

@@ -35,9 +35,8 @@ void drawCell(int cell, int nibble) {
 
 }  // namespace
 
-const DigitGlyph digitGlyphs[16] = {glyphOf(0), glyphOf(1), glyphOf(2), glyphOf(3),
-                                    glyphOf(4), glyphOf(5), glyphOf(6), glyphOf(7),
-                                    glyphOf(8), glyphOf(9)};
+const DigitGlyph digitGlyphs[16] = {glyphOf(0), glyphOf(1), glyphOf(2), glyphOf(3), glyphOf(4),
+                                    glyphOf(5), glyphOf(6), glyphOf(7), glyphOf(8), glyphOf(9)};
 
 void drawLightMarker(std::int32_t count, const SpringVertex* points) {
   for (std::int32_t i = 0; i < count; ++i) {

@@ -17,19 +17,14 @@
 
 namespace {
 
-struct EdgeSteps {
-  std::int32_t x;  // 16.16
-  float depth, shade;
-};
-
-struct EdgePoint {
+// An edge's values on its current row, or their steps per row.
+struct EdgeValues {
   std::int32_t x;  // 16.16
   float depth, shade;
 };
 
 struct Edge {
-  EdgePoint at;
-  EdgeSteps step;
+  EdgeValues at, step;
 };
 
 // The frame and the window's columns, read once per triangle: every pixel store could
@@ -40,10 +35,12 @@ struct Target {
   std::int32_t left, right;
 };
 
-[[gnu::always_inline]] inline std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
+std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
 
-[[gnu::always_inline]] inline EdgeSteps edgeSteps(const ShadeVertex& from, const ShadeVertex& to,
-                                                  std::int32_t rows) {
+// Inlined, as drawSpan is, so that the small records stay in registers instead of being
+// passed through memory between the x87 and SSE units.
+[[gnu::always_inline]] inline EdgeValues edgeSteps(const ShadeVertex& from, const ShadeVertex& to,
+                                                   std::int32_t rows) {
   const long double dx = static_cast<long double>(to.x) - from.x;
   const long double dz = static_cast<long double>(to.z) - from.z;
   const long double ds = static_cast<long double>(to.shade) - from.shade;
@@ -56,37 +53,37 @@ struct Target {
   return {roundToInt32(dx * 65536), static_cast<float>(dz), static_cast<float>(ds)};
 }
 
-[[gnu::always_inline]] inline Edge edgeFrom(const ShadeVertex& corner, const EdgeSteps& step) {
+Edge edgeFrom(const ShadeVertex& corner, const EdgeValues& step) {
   return {{roundScaledToInt32(corner.x, 65536), corner.z, corner.shade}, step};
 }
 
-[[gnu::always_inline]] inline std::int32_t wrappingSum(std::int32_t a, std::uint32_t b) {
+std::int32_t wrappingSum(std::int32_t a, std::uint32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
 }
 
-[[gnu::always_inline]] inline void advance(Edge& edge, std::int32_t rows) {
+void advance(Edge& edge, std::int32_t rows) {
   const auto k = static_cast<std::uint32_t>(rows);
   edge.at.x = wrappingSum(edge.at.x, k * static_cast<std::uint32_t>(edge.step.x));
-  edge.at.depth = static_cast<float>(edge.at.depth + rows * static_cast<long double>(edge.step.depth));
-  edge.at.shade = static_cast<float>(edge.at.shade + rows * static_cast<long double>(edge.step.shade));
+  edge.at.depth =
+      static_cast<float>(edge.at.depth + rows * static_cast<long double>(edge.step.depth));
+  edge.at.shade =
+      static_cast<float>(edge.at.shade + rows * static_cast<long double>(edge.step.shade));
 }
 
 // One row's step. A float plus a float rounded once to float is the extended sum rounded
 // to float (the extended format has more than twice the bits plus two), so the sums can
 // stay in float.
-[[gnu::always_inline]] inline void advanceOneRow(Edge& edge) {
+void advanceOneRow(Edge& edge) {
   edge.at.x = wrappingSum(edge.at.x, static_cast<std::uint32_t>(edge.step.x));
   edge.at.depth = edge.at.depth + edge.step.depth;
   edge.at.shade = edge.at.shade + edge.step.shade;
 }
 
 // floor(x + 0.5) of a 16.16 value, whatever the rounding mode.
-[[gnu::always_inline]] inline std::int32_t spanColumn(std::int32_t x) {
-  return (x >> 16) + ((x >> 15) & 1);
-}
+std::int32_t spanColumn(std::int32_t x) { return (x >> 16) + ((x >> 15) & 1); }
 
 [[gnu::always_inline]] inline void drawSpan(const Target& target, std::int32_t row,
-                                            const EdgePoint& left, const EdgePoint& right) {
+                                            const EdgeValues& left, const EdgeValues& right) {
   std::int32_t first = spanColumn(left.x);
   const std::int32_t last = spanColumn(right.x);
   if (last < target.left || first > target.right) return;
@@ -124,8 +121,9 @@ struct Target {
   }
 }
 
-[[gnu::always_inline]] inline std::int32_t rowsBetween(std::int32_t top, std::int32_t bottom) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bottom) - static_cast<std::uint32_t>(top));
+std::int32_t rowsBetween(std::int32_t top, std::int32_t bottom) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bottom) -
+                                   static_cast<std::uint32_t>(top));
 }
 
 }  // namespace
@@ -142,8 +140,8 @@ void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
   const std::int32_t top = clipTop, bottom = clipBottom;
   if (y0 > bottom) return;
 
-  const EdgeSteps middleToBottom = edgeSteps(*v1, *v2, rowsBetween(y1, y2));
-  const EdgeSteps topToBottom = edgeSteps(*v0, *v2, rowsBetween(y0, y2));
+  const EdgeValues middleToBottom = edgeSteps(*v1, *v2, rowsBetween(y1, y2));
+  const EdgeValues topToBottom = edgeSteps(*v0, *v2, rowsBetween(y0, y2));
   Edge a, b;
   std::int32_t sectionEnd;
   if (y1 > y0) {

@@ -20,7 +20,8 @@ void buildSpringVertices(SpringVertex* vertices) {
     const long double rise = ((((8 * ring) * f) - 256) - 256) * 0.5L;
     for (int point = 0; point < ringPoints; ++point) {
       const int tubeAngle = 32 * point;
-      const long double radius = 90 * static_cast<long double>(sineTable[tubeAngle + quarterTurn]) + 110;
+      const long double radius =
+          90 * static_cast<long double>(sineTable[tubeAngle + quarterTurn]) + 110;
       SpringVertex& v = vertices[ring * ringPoints + point];
       v.x = static_cast<float>(ringCosine * radius);
       v.y = static_cast<float>(ringSine * radius);

@@ -52,7 +52,8 @@ TEST_F(Lighting, ShadesFromAngleDistanceAndPattern) {
     float distance, facing, shade;
   };
   const Case cases[] = {
-      {FE_TONEAREST, clearCell, 128, 1, 63},   {FE_TONEAREST, setCell, 128, 1, 31.5f},
+      {FE_TONEAREST, clearCell, 128, 1, 63},
+      {FE_TONEAREST, setCell, 128, 1, 31.5f},
       {FE_TONEAREST, clearCell, 64, 1, 63},    // 126 capped
       {FE_TONEAREST, clearCell, 256, 1, 32},   // 31.5 to even
       {FE_TOWARDZERO, clearCell, 256, 1, 31},  // 31.5 toward zero

@@ -79,7 +79,8 @@ TEST(Projection, TheScaleComesFromTheUnroundedDepth) {
     SpringVertex point{static_cast<float>(x), 0, z};
     projectPoints(1, &point, &point);
     const float unrounded = static_cast<float>(x * ((1 / depth) * 256) + 160);
-    const float rounded = static_cast<float>(x * ((1 / static_cast<long double>(point.z)) * 256) + 160);
+    const float rounded =
+        static_cast<float>(x * ((1 / static_cast<long double>(point.z)) * 256) + 160);
     ASSERT_EQ(point.x, unrounded) << x;
     telling += unrounded != rounded;
   }

@@ -42,8 +42,9 @@ TEST_F(Normals, FaceNormalComponentsAreRoundedOnTheirOwnInTheProgramsMode) {
     float y;
     int nz;
   };
-  const Case cases[] = {{FE_TONEAREST, 2.5f, 2},   {FE_TONEAREST, 3.5f, 4},   {FE_TONEAREST, -3.5f, -4},
-                        {FE_TONEAREST, 3.4f, 3},   {FE_TOWARDZERO, 3.5f, 3},  {FE_TOWARDZERO, -3.9f, -3},
+  const Case cases[] = {{FE_TONEAREST, 2.5f, 2},   {FE_TONEAREST, 3.5f, 4},
+                        {FE_TONEAREST, -3.5f, -4}, {FE_TONEAREST, 3.4f, 3},
+                        {FE_TOWARDZERO, 3.5f, 3},  {FE_TOWARDZERO, -3.9f, -3},
                         {FE_TOWARDZERO, 2.5f, 2}};
   for (const Case& c : cases) {
     const RoundingMode mode(c.mode);

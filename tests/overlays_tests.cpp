@@ -99,8 +99,8 @@ TEST_F(Overlays, TheMarkerShowsOnlyWhereItIsStrictlyNearer) {
 }
 
 TEST_F(Overlays, MarkersOutsideTheFrameAreSkipped) {
-  const SpringVertex points[] = {{0, 200, 1}, {319, 200, 1}, {0, -1, 1}, {319, -1, 1},
-                                 {5, -1e9f, 1}, {5, 1e9f, 1}};
+  const SpringVertex points[] = {{0, 200, 1},  {319, 200, 1}, {0, -1, 1},
+                                 {319, -1, 1}, {5, -1e9f, 1}, {5, 1e9f, 1}};
   drawLightMarker(6, points);
   EXPECT_EQ(std::count(frame.begin(), frame.end(), untouched), frame.size());
 }

@@ -84,8 +84,8 @@ TEST_F(Rasterizer, CornerRowsFollowTheRoundingMode) {
     int row;
   };
   const Case cases[] = {
-      {FE_TONEAREST, 12.0f, 12},  {FE_TONEAREST, 13.0f, 14},  {FE_TONEAREST, 12.3f, 13},
-      {FE_TONEAREST, 12.5f, 13},  {FE_TONEAREST, 12.7f, 13},  {FE_TONEAREST, 12.49f, 13},
+      {FE_TONEAREST, 12.0f, 12},  {FE_TONEAREST, 13.0f, 14},   {FE_TONEAREST, 12.3f, 13},
+      {FE_TONEAREST, 12.5f, 13},  {FE_TONEAREST, 12.7f, 13},   {FE_TONEAREST, 12.49f, 13},
       {FE_TOWARDZERO, 12.0f, 12}, {FE_TOWARDZERO, 12.49f, 12}, {FE_TOWARDZERO, 12.5f, 13},
       {FE_TOWARDZERO, 13.0f, 13}, {FE_TOWARDZERO, 12.7f, 13},
   };
@@ -96,7 +96,8 @@ TEST_F(Rasterizer, CornerRowsFollowTheRoundingMode) {
     drawShadedTriangle({100, c.y, 10, 5}, {140, c.y, 10, 5}, {120, 60, 10, 5});
     const std::vector<int> rows = drawnRows();
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front(), c.row) << "y " << c.y << (c.mode == FE_TONEAREST ? " nearest" : " toward zero");
+    EXPECT_EQ(rows.front(), c.row)
+        << "y " << c.y << (c.mode == FE_TONEAREST ? " nearest" : " toward zero");
     rounding.reset();
   }
 }
@@ -228,8 +229,7 @@ TEST_F(Rasterizer, RandomTrianglesWriteOnlyInsideTheWindowAndBothBuffersTogether
   auto corner = [&]() -> ShadeVertex {
     // Mostly near the screen, sometimes anywhere in the 16.16 range.
     const float reach = random() % 4 == 0 ? 32767.0f : 400.0f;
-    return {coordinate(reach) + 160, coordinate(reach) + 100, coordinate(reach),
-            coordinate(reach)};
+    return {coordinate(reach) + 160, coordinate(reach) + 100, coordinate(reach), coordinate(reach)};
   };
   for (int batch = 0; batch < 20; ++batch) {
     std::vector<ShadeVertex> corners;
@@ -244,8 +244,8 @@ TEST_F(Rasterizer, RandomTrianglesWriteOnlyInsideTheWindowAndBothBuffersTogether
     for (int i = 0; i < 3 * pc::frameBytes; ++i) {
       const int offset = i - guardBytes;
       const int x = offset % pc::screenColumns, y = offset / pc::screenColumns;
-      const bool inside = offset >= 0 && offset < pc::frameBytes && x >= 10 && x <= 310 &&
-                          y >= 10 && y <= 190;
+      const bool inside =
+          offset >= 0 && offset < pc::frameBytes && x >= 10 && x <= 310 && y >= 10 && y <= 190;
       const bool colourWritten = frames[0][i] != 0x00 || frames[1][i] != 0xFF;
       const bool depthWritten = buffers.depths[i] != farthest;
       ASSERT_EQ(colourWritten, depthWritten) << "offset " << offset;

@@ -17,8 +17,8 @@ TEST(SineTable, EdgeEntriesInBothModes) {
   };
   const float belowOne = std::nextafter(1.0f, 0.0f);
   const Case cases[] = {
-      {FE_TONEAREST, 0, 0.0f},     {FE_TONEAREST, 256, 1.0f},       {FE_TONEAREST, 768, -1.0f},
-      {FE_TOWARDZERO, 0, 0.0f},    {FE_TOWARDZERO, 256, belowOne},  {FE_TOWARDZERO, 768, -belowOne},
+      {FE_TONEAREST, 0, 0.0f},  {FE_TONEAREST, 256, 1.0f},      {FE_TONEAREST, 768, -1.0f},
+      {FE_TOWARDZERO, 0, 0.0f}, {FE_TOWARDZERO, 256, belowOne}, {FE_TOWARDZERO, 768, -belowOne},
   };
   for (const Case& c : cases) {
     const RoundingMode mode(c.mode);

@@ -25,8 +25,14 @@ struct Program {
 };
 
 const Program programs[] = {
-    {"springlit", springlitFrame, FE_TONEAREST, {337525957385348881u, 9352884799305553565u, 16783975436555406697u}},
-    {"springnormal", springnormalFrame, FE_TOWARDZERO, {4039676186478244783u, 1856777389614949314u, 16542327998567279406u}},
+    {"springlit",
+     springlitFrame,
+     FE_TONEAREST,
+     {337525957385348881u, 9352884799305553565u, 16783975436555406697u}},
+    {"springnormal",
+     springnormalFrame,
+     FE_TOWARDZERO,
+     {4039676186478244783u, 1856777389614949314u, 16542327998567279406u}},
 };
 constexpr int capturedFrames[] = {1, 2, 256};
 
@@ -46,11 +52,10 @@ class SpringFrames : public ::testing::TestWithParam<Program> {};
 TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
   const Program& program = GetParam();
   TempDir dir;
-  const ProgramResult result =
-      runProgram({.program = program.name,
-                  .env = {{"MODE13_KEYS", "@256{Esc down}"},
-                          {"MODE13_CAPTURE", dir.path()},
-                          {"MODE13_CAPTURE_FRAMES", "1,2,256"}}});
+  const ProgramResult result = runProgram({.program = program.name,
+                                           .env = {{"MODE13_KEYS", "@256{Esc down}"},
+                                                   {"MODE13_CAPTURE", dir.path()},
+                                                   {"MODE13_CAPTURE_FRAMES", "1,2,256"}}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
 
@@ -120,8 +125,9 @@ TEST_P(SpringFrames, ThePaletteIsTheGreenRampAndTheReadoutsInk) {
 TEST_P(SpringFrames, EscapeAfterAFrameEndsItInTextModeWithExitZero) {
   const Program& program = GetParam();
   TempDir dir;
-  const ProgramResult result = runProgram(
-      {.program = program.name, .env = {{"MODE13_KEYS", "@3{Esc down}"}, {"MODE13_CAPTURE", dir.path()}}});
+  const ProgramResult result =
+      runProgram({.program = program.name,
+                  .env = {{"MODE13_KEYS", "@3{Esc down}"}, {"MODE13_CAPTURE", dir.path()}}});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const std::string state = readFile(dir.file("final-state.txt"));
   EXPECT_NE(state.find("frames=3\n"), std::string::npos) << state;
@@ -130,10 +136,9 @@ TEST_P(SpringFrames, EscapeAfterAFrameEndsItInTextModeWithExitZero) {
 
 // The buffers the program takes from the heap at start, in order, as valgrind traces them.
 std::vector<int> heapBlocksFromTheFrameOn(const char* program) {
-  const ProgramResult result =
-      runProgram({.program = program,
-                  .env = {{"MODE13_KEYS", "@1{Esc down}"}},
-                  .prefix = {"valgrind", "--trace-malloc=yes"}});
+  const ProgramResult result = runProgram({.program = program,
+                                           .env = {{"MODE13_KEYS", "@1{Esc down}"}},
+                                           .prefix = {"valgrind", "--trace-malloc=yes"}});
   std::vector<int> sizes;
   bool fromTheFrame = false;
   for (std::size_t at = result.err.find("malloc("); at != std::string::npos;
@@ -150,8 +155,9 @@ TEST(SpringHeap, EachProgramAllocatesItsOwnBuffersInOrder) {
   GTEST_SKIP() << "valgrind cannot run the programs of a sanitizer build";
 #endif
   if (std::system("valgrind --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs valgrind";
-  EXPECT_EQ(heapBlocksFromTheFrameOn("springlit"),
-            (std::vector<int>{64000, 256000, 57344, 48384, 24576, 32768, 8192, 24576, 49152, 49152}));
+  EXPECT_EQ(
+      heapBlocksFromTheFrameOn("springlit"),
+      (std::vector<int>{64000, 256000, 57344, 48384, 24576, 32768, 8192, 24576, 49152, 49152}));
   // No light vectors, shades or rotated vertices: those are springlit's alone or static.
   EXPECT_EQ(heapBlocksFromTheFrameOn("springnormal"),
             (std::vector<int>{64000, 256000, 57344, 48384, 24576, 24576, 49152}));

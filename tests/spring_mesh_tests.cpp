@@ -65,11 +65,15 @@ TEST_F(SpringMesh, TrianglesTieNeighbouringRingsInListOrder) {
     int triangle;
     TriangleIndices corners;
   };
-  const Case cases[] = {{0, {0, 32, 1}},     {1, {1, 32, 33}},         {62, {31, 63, 0}},
-                        {63, {0, 63, 32}},   {4031, {1984, 2047, 2016}}};
+  const Case cases[] = {{0, {0, 32, 1}},
+                        {1, {1, 32, 33}},
+                        {62, {31, 63, 0}},
+                        {63, {0, 63, 32}},
+                        {4031, {1984, 2047, 2016}}};
   for (const Case& c : cases) {
     const TriangleIndices& t = triangleList[c.triangle];
-    EXPECT_EQ((std::array{t.i0, t.i1, t.i2}), (std::array{c.corners.i0, c.corners.i1, c.corners.i2}))
+    EXPECT_EQ((std::array{t.i0, t.i1, t.i2}),
+              (std::array{c.corners.i0, c.corners.i1, c.corners.i2}))
         << "triangle " << c.triangle;
   }
   // Open at both ends: every triangle joins ring i to ring i + 1 and no ring 63 to ring 0.

@@ -53,7 +53,7 @@ TEST_F(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
     int springlit, springnormal;
   };
   const Case cases[] = {
-      {128, facing, 63, 63}, {256, facing, 32, 63}, {512, facing, 16, 63},
+      {128, facing, 63, 63}, {256, facing, 32, 63},  {512, facing, 16, 63},
       {128, away, 1, 1},     {128, tangent, 32, 32}, {256, tangent, 16, 32},
   };
   for (const Case& c : cases) {
@@ -65,7 +65,7 @@ TEST_F(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
 TEST_F(Shading, TheWeightedComponentsSumToTheCosine) {
   const RoundingMode mode(FE_TOWARDZERO);
   rotatedVertices[0] = {1, 2, 3};
-  lightPoint = {4, 6, 3};           // direction (0.6, 0.8, 0)
+  lightPoint = {4, 6, 3};  // direction (0.6, 0.8, 0)
   vertexNormals[0] = {0.6f, 0, 0.8f};
   weightNormalsByLight();
   EXPECT_NEAR(vertexNormals[0].x, 0.36f, 1e-7);
