@@ -74,6 +74,16 @@ TEST_F(Overlays, TheReadoutShowsTheCountWithLeadingZerosInOpaqueCells) {
   }
 }
 
+TEST_F(Overlays, NibblesAboveNineDrawEmptyCells) {
+  const std::uint8_t digits[10] = {0xAB, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  drawFrameRate(digits);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 90; x < 99; ++x)
+      if (x % 5 != 4) {
+        EXPECT_EQ(pixel(x, y), 0) << x << "," << y;
+      }
+}
+
 TEST_F(Overlays, TheGlyphsAreInkOnBackground) {
   const char* zero[5] = {".XX.", "X..X", "X..X", "X..X", ".XX."};
   const char* four[5] = {"..XX", ".X.X", "XXXX", "...X", "...X"};

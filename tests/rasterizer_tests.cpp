@@ -113,6 +113,19 @@ TEST_F(Rasterizer, ThreeCornersOnOneRowDrawOneRowBetweenTheFirstTwo) {
   EXPECT_EQ(pixel(40, 50), 30);
 }
 
+TEST_F(Rasterizer, CornersOnEqualRowsAreOrderedByTheThreeExchanges) {
+  // Rows 25, 25, 23: the third corner is the top, the second the middle and the first the
+  // bottom. All three on column 50, so the left end is always B, the edge from the top to
+  // the bottom corner: it reaches the first corner's depth and shade, not the second's.
+  drawShadedTriangle({50, 24.75f, 300, 30}, {50, 24.75f, 100, 10}, {50, 22.75f, 200, 20});
+  EXPECT_EQ(drawnRows(), range(23, 25));
+  EXPECT_EQ(depth(50, 23), 200 * 65536);
+  EXPECT_EQ(depth(50, 24), 250 * 65536);
+  EXPECT_EQ(pixel(50, 24), 25);
+  EXPECT_EQ(depth(50, 25), 300 * 65536);
+  EXPECT_EQ(pixel(50, 25), 30);
+}
+
 TEST_F(Rasterizer, FlatTopsAndFlatBottomsKeepTheirFirstAndLastRows) {
   drawShadedTriangle({50, 20, 10, 5}, {90, 20, 10, 5}, {70, 60, 10, 5});
   EXPECT_EQ(drawnRows(), range(20, 60));
