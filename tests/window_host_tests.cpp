@@ -3,9 +3,9 @@
 // the window's own keys (fullscreen, screenshot, record), which the program never sees.
 //
 // Besides springlit, the programs shown are test cards of this executable: run with
-// MODE13_TEST_CARD set, it shows a fixed screen and reports on standard output each
-// change of the keyboard port (and, with MODE13_TEST_CARD_KEYS, each key it reads) until
-// the port reads Escape's press.
+// MODE13_TEST_CARD set, it shows a fixed screen, says "ready" and then reports on
+// standard output each change of the keyboard port (and, with MODE13_TEST_CARD_KEYS, each
+// key it reads) until the port reads Escape's press.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -62,8 +62,10 @@ void drawTextCard() {
   else drawTextCard();
   const bool readKeys = std::getenv("MODE13_TEST_CARD_KEYS") != nullptr;
   std::uint8_t port = pc::readScanCode();
+  std::printf("ready\n");
+  std::fflush(stdout);
   while (port != 0x01) {
-    pc::delayMs(5);
+    pc::delayMs(1);
     if (const std::uint8_t now = pc::readScanCode(); now != port) {
       port = now;
       std::printf("port %02x\n", port);
@@ -251,6 +253,11 @@ class WindowHostTest : public ::testing::Test {
   void start(const std::string& program, std::map<std::string, std::string> env = {}) {
     env["MODE13_DISPLAY"] = "window";
     env["DISPLAY"] = xServer().display();
+    // Built with the sanitizers, the program is checked for address errors and undefined
+    // behaviour here, but not for leaks: the display libraries leave blocks behind, and the
+    // leak checker itself can crash at exit reading their threads' storage. The none host's
+    // runs check the programs for leaks.
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
     program_ = startProgram({.program = program, .env = env, .workingDirectory = dir_.path()});
     window_ = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + program + "$"});
     window_ = window_.substr(0, window_.find('\n'));
@@ -260,7 +267,11 @@ class WindowHostTest : public ::testing::Test {
   void startCard(const std::string& kind, std::map<std::string, std::string> env = {}) {
     env["MODE13_TEST_CARD"] = kind;
     start(cardProgram, env);
+    ASSERT_TRUE(eventually([&] { return program_->out().starts_with("ready\n"); }, 20s)) << program_->err();
   }
+
+  // What the card reported after "ready".
+  std::string cardReport() { return program_->out().substr(std::string("ready\n").size()); }
 
   void keys(std::vector<std::string> names) {
     names.insert(names.begin(), "key");
@@ -322,7 +333,7 @@ TEST_F(WindowHostTest, ThePictureKeepsFourByThreeCentredBetweenBlackBars) {
     EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == picture; }))
         << "window " << window << ": picture " << shown << ", expected " << picture;
   }
-  EXPECT_EQ(endWithEscape(), 0);
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
 }
 
 TEST_F(WindowHostTest, AltEnterTogglesFullscreenAndTheAspectStays) {
@@ -337,7 +348,7 @@ TEST_F(WindowHostTest, AltEnterTogglesFullscreenAndTheAspectStays) {
       << shown;
   keys({"alt+Return"});
   EXPECT_TRUE(eventually([&] { return windowSize(window_) == windowed; })) << windowSize(window_);
-  EXPECT_EQ(endWithEscape(), 0);
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
 }
 
 class ScreenshotTest : public WindowHostTest, public ::testing::WithParamInterface<const char*> {};
@@ -349,7 +360,7 @@ TEST_P(ScreenshotTest, CtrlF5WritesTheScreenAsTheNoneHostCapturesIt) {
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path); }));
   keys({"ctrl+F5"});
   EXPECT_TRUE(eventually([&] { return std::filesystem::exists(dir_.file(cardProgram + "-002.png")); }));
-  ASSERT_EQ(endWithEscape(), 0);
+  ASSERT_EQ(endWithEscape(), 0) << program_->err();
   EXPECT_NE(program_->err().find("screenshot written to " + path), std::string::npos) << program_->err();
 
   const pc::ScreenImage shot = pc::readIndexedPng(path);
@@ -375,7 +386,7 @@ TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownFramesIntoANewFolder) {
   const std::string folder = dir_.file(cardProgram + "-rec-002");
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder + "/frame_00003.png"); }));
   keys({"ctrl+shift+F5"});
-  ASSERT_EQ(endWithEscape(), 0);
+  ASSERT_EQ(endWithEscape(), 0) << program_->err();
   EXPECT_NE(program_->err().find("recording to " + folder), std::string::npos) << program_->err();
   EXPECT_NE(program_->err().find("recording stopped"), std::string::npos) << program_->err();
 
@@ -406,9 +417,9 @@ TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
     keys({key});
     EXPECT_TRUE(eventually(done)) << key;
   }
-  EXPECT_EQ(endWithEscape(), 0);
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
   // x's press and release, then Escape's press: nothing in between.
-  EXPECT_EQ(program_->out(), "port 2d\nport ad\nport 01\n");
+  EXPECT_EQ(cardReport(), "port 2d\nport ad\nport 01\n");
   const std::string state = readFile(capture.file("final-state.txt"));
   EXPECT_NE(state.find("port60=01\n"), std::string::npos) << state;
   EXPECT_NE(state.find("keybuffer=2d:78 01:1b\n"), std::string::npos) << state;
@@ -419,9 +430,9 @@ TEST_F(WindowHostTest, KeysGiveSetOneCodesAndTheirBiosCharacters) {
   // Typed at a human pace, so that the card, polling the port, sees every code.
   keys({"--delay", "150", "a", "shift+a", "Up", "F1", "F12", "Return", "BackSpace", "Tab", "ctrl+a"});
   xdotool({"type", "--delay", "200", "é½"});
-  EXPECT_EQ(endWithEscape(), 0);
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
   std::string keysRead, ports;
-  std::istringstream lines(program_->out());
+  std::istringstream lines(cardReport());
   for (std::string line; std::getline(lines, line);)
     (line.starts_with("key ") ? keysRead : ports) += line.substr(line.find(' ') + 1) + " ";
   // CP437: é is 82, ½ is ab; the arrows and F-keys give 0 and their scan code (F12 the
@@ -438,7 +449,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAndItsCapturesAreWritten) {
   // button would.
   xdotool({"mousemove", "--window", window_, "10", "10"});
   keys({"ctrl+alt+Escape"});
-  EXPECT_EQ(program_->waitForExit(20s), 0);
+  EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
   EXPECT_TRUE(std::filesystem::exists(capture.file("final-state.txt")));
 }
 
@@ -447,7 +458,7 @@ TEST_F(WindowHostTest, CtrlCAndCtrlBreakAreTheBreakKey) {
     startCard("text", {{"MODE13_TEST_CARD_KEYS", "1"}});
     keys({breakKey});
     EXPECT_EQ(program_->waitForExit(20s), 255) << breakKey;
-    EXPECT_EQ(program_->out().find("key "), std::string::npos) << breakKey << ": " << program_->out();
+    EXPECT_EQ(cardReport().find("key "), std::string::npos) << breakKey << ": " << cardReport();
   }
 }
 

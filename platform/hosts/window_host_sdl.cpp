@@ -108,18 +108,23 @@ class WindowHost final : public Host {
   WindowKeyFeed feed_;
   Clock::time_point nextPump_{};
   Clock::time_point nextRefresh_{};
+  std::int64_t drawingMs_ = 0;
   bool fullscreen_ = false;
   std::optional<ScreenRecording> recording_;
 };
 
 WindowHost::WindowHost() {
+  // Without a display to name, SDL would try its drivers in turn, and some say so on
+  // standard error.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    throw HostUnavailable("no graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set");
   // Signals keep their usual meaning: the window does not turn them into a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw HostUnavailable(std::string("no graphical display: ") + SDL_GetError());
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (driver == "dummy" || driver == "offscreen") {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     throw HostUnavailable("no graphical display: only SDL's " + driver + " video driver");
   }
   int width = 0, height = 0;
@@ -131,7 +136,7 @@ WindowHost::WindowHost() {
   if (!renderer_) {
     const std::string reason = SDL_GetError();
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
     throw HostUnavailable("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
@@ -145,7 +150,7 @@ void WindowHost::close() {
   if (texture_) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -157,11 +162,14 @@ void WindowHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
     nextPump_ = now + pumpInterval;
     pump(adapter);
   }
-  feed_.deliver(keyboard, steadyMs(now));
+  // The keys' clock leaves out the time spent drawing: a code stays at the port for as
+  // long as the program could have read it.
+  feed_.deliver(keyboard, steadyMs(now) - drawingMs_);
   if (now >= nextRefresh_) {
     nextRefresh_ += refreshInterval;
     if (nextRefresh_ <= now) nextRefresh_ = now + refreshInterval;
     refresh(adapter);
+    drawingMs_ += steadyMs(Clock::now()) - steadyMs(now);
   }
 }
 
