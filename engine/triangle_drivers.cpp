@@ -10,9 +10,15 @@ ShadeVertex corner(std::int32_t vertex, float shade) {
   return {p.x, p.y, p.z, shade};
 }
 
-float normalShade(std::int32_t vertex) {
-  const SpringVertex& n = vertexNormals[vertex];
-  return static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
+// A corner's shade depends on its vertex alone, so each vertex's is worked out once, in
+// one pass, rather than for each of the up to six triangles around it.
+float normalShades[4096];
+
+void computeNormalShades() {
+  for (std::int32_t v = 0; v < vertexCount; ++v) {
+    const SpringVertex& n = vertexNormals[v];
+    normalShades[v] = static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
+  }
 }
 
 }  // namespace
@@ -26,9 +32,10 @@ void drawLitTriangles(std::int32_t count) {
 }
 
 void drawNormalShadedTriangles(std::int32_t count) {
+  computeNormalShades();
   for (std::int32_t t = 0; t < count; ++t) {
     const TriangleIndices& tri = triangleList[t];
-    drawShadedTriangle(corner(tri.i0, normalShade(tri.i0)), corner(tri.i1, normalShade(tri.i1)),
-                       corner(tri.i2, normalShade(tri.i2)));
+    drawShadedTriangle(corner(tri.i0, normalShades[tri.i0]), corner(tri.i1, normalShades[tri.i1]),
+                       corner(tri.i2, normalShades[tri.i2]));
   }
 }
