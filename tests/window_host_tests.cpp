@@ -382,13 +382,16 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ScreenshotTest, ::testing::Values("graphics"
 TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownFramesIntoANewFolder) {
   std::filesystem::create_directory(dir_.file(cardProgram + "-rec-001"));  // taken: the next is used
   startCard("graphics");
+  const auto started = std::chrono::steady_clock::now();
   keys({"ctrl+shift+F5"});
   const std::string folder = dir_.file(cardProgram + "-rec-002");
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder + "/frame_00003.png"); }));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder + "/frame_00010.png"); }));
   keys({"ctrl+shift+F5"});
+  ASSERT_TRUE(eventually([&] { return program_->err().find("recording stopped") != std::string::npos; }))
+      << program_->err();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(endWithEscape(), 0) << program_->err();
   EXPECT_NE(program_->err().find("recording to " + folder), std::string::npos) << program_->err();
-  EXPECT_NE(program_->err().find("recording stopped"), std::string::npos) << program_->err();
 
   const pc::ScreenImage card = cardOnNoneHost("graphics");
   int frames = 0;
@@ -396,8 +399,39 @@ TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownFramesIntoANewFolder) {
     ++frames;
     EXPECT_TRUE(pc::readIndexedPng(entry.path()).pixels == card.pixels) << entry.path();
   }
-  EXPECT_GE(frames, 3);
+  // One frame a refresh, and never more than 70 refreshes a second, however fast the
+  // card's loop runs.
+  EXPECT_GE(frames, 10);
+  EXPECT_LE(frames, 70 * seconds + 1) << seconds << " s";
   EXPECT_TRUE(std::filesystem::is_empty(dir_.file(cardProgram + "-rec-001")));
+}
+
+TEST_F(WindowHostTest, TheTextCursorBlinksWhereTheTextEnds) {
+  startCard("text");
+  // The card's text ends in row 4, column 32; the window shows the 640x400 screen at
+  // 640x480, so that the cursor's two lines (14 and 15 of the cell, screen lines 78 and
+  // 79) are window rows 93.6 to 96, two or three of them as the scaling samples.
+  ASSERT_EQ(windowSize(window_), (Size{640, 480}));
+  const Screenshot first = screenshot(window_);
+  Box changed{};
+  EXPECT_TRUE(eventually([&] {
+    const Screenshot now = screenshot(window_);
+    int left = now.width, top = now.height, right = -1, bottom = -1;
+    for (int y = 0; y < now.height; ++y)
+      for (int x = 0; x < now.width; ++x)
+        if (now.at(x, y).red != first.at(x, y).red) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    changed = right < 0 ? Box{0, 0, 0, 0} : Box{left, top, right - left + 1, bottom - top + 1};
+    return right >= 0;
+  }));
+  EXPECT_EQ(changed.x, 32 * 8) << changed;
+  EXPECT_EQ(changed.width, 8) << changed;
+  EXPECT_GE(changed.y, 93) << changed;
+  EXPECT_GE(changed.height, 2) << changed;
+  EXPECT_LE(changed.y + changed.height, 96) << changed;
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
 }
 
 TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
