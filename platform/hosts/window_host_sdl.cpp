@@ -54,6 +54,10 @@ std::int64_t steadyMs(Clock::time_point at) {
 
 std::string programName() { return program_invocation_short_name; }
 
+std::string fullPath(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
 // The initial window: a whole multiple of 320x240 that takes about two thirds of the
 // display's height.
 void initialWindowSize(int& width, int& height) {
@@ -105,6 +109,7 @@ class WindowHost final : public Host {
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   std::vector<std::uint32_t> pixels_;
+  std::vector<SDL_Event> events_;  // one pump's
   WindowKeyFeed feed_;
   Clock::time_point nextPump_{};
   Clock::time_point nextRefresh_{};
@@ -196,12 +201,12 @@ void WindowHost::waitUntil(const VideoAdapter& adapter, Keyboard& keyboard,
 
 void WindowHost::pump(const VideoAdapter& adapter) {
   SDL_PumpEvents();
-  std::vector<SDL_Event> events;
+  events_.clear();
   SDL_Event batch[64];
   int count;
   while ((count = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
-    events.insert(events.end(), batch, batch + count);
-  for (std::size_t i = 0; i < events.size(); ++i) handle(events, i, adapter);
+    events_.insert(events_.end(), batch, batch + count);
+  for (std::size_t i = 0; i < events_.size(); ++i) handle(events_, i, adapter);
 }
 
 void WindowHost::handle(const std::vector<SDL_Event>& events, std::size_t& i,
@@ -212,7 +217,6 @@ void WindowHost::handle(const std::vector<SDL_Event>& events, std::size_t& i,
       std::exit(0);  // the machine's exit handler still writes the captures
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(0);
-      nextRefresh_ = {};  // resized, exposed or restored: draw at once
       break;
     case SDL_KEYDOWN: {
       if (windowKey(event.key, adapter)) break;
@@ -330,14 +334,12 @@ void WindowHost::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
   SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  nextRefresh_ = {};
 }
 
 void WindowHost::screenshot(const VideoAdapter& adapter) {
   try {
     const std::string path = writeScreenshot(adapter, programName());
-    std::fprintf(stderr, "mode13: screenshot written to %s\n",
-                 std::filesystem::absolute(path).lexically_normal().c_str());
+    std::fprintf(stderr, "mode13: screenshot written to %s\n", fullPath(path).c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "mode13: no screenshot: %s\n", error.what());
   }
@@ -347,14 +349,13 @@ void WindowHost::toggleRecording() {
   if (recording_) {
     std::fprintf(stderr, "mode13: recording stopped: %llu frames in %s\n",
                  static_cast<unsigned long long>(recording_->frames()),
-                 std::filesystem::absolute(recording_->folder()).lexically_normal().c_str());
+                 fullPath(recording_->folder()).c_str());
     recording_.reset();
     return;
   }
   try {
     recording_.emplace(programName());
-    std::fprintf(stderr, "mode13: recording to %s\n",
-                 std::filesystem::absolute(recording_->folder()).lexically_normal().c_str());
+    std::fprintf(stderr, "mode13: recording to %s\n", fullPath(recording_->folder()).c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "mode13: no recording: %s\n", error.what());
   }
