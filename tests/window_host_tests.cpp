@@ -8,10 +8,9 @@
 // key it reads) until the port reads Escape's press.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,7 +39,8 @@ void drawGraphicsCard() {
   // show against the window's black bars.
   std::uint8_t* screen = pc::videoMemory();
   for (int y = 0; y < pc::screenRows; ++y)
-    for (int x = 0; x < pc::screenColumns; ++x) screen[y * pc::screenColumns + x] = 32 + (x / 4 + y / 4) % 72;
+    for (int x = 0; x < pc::screenColumns; ++x)
+      screen[y * pc::screenColumns + x] = 32 + (x / 4 + y / 4) % 72;
 }
 
 void drawTextCard() {
@@ -58,8 +58,10 @@ void drawTextCard() {
 }
 
 [[noreturn]] void runTestCard(std::string_view kind) {
-  if (kind == "graphics") drawGraphicsCard();
-  else drawTextCard();
+  if (kind == "graphics")
+    drawGraphicsCard();
+  else
+    drawTextCard();
   const bool readKeys = std::getenv("MODE13_TEST_CARD_KEYS") != nullptr;
   std::uint8_t port = pc::readScanCode();
   std::printf("ready\n");
@@ -87,7 +89,6 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
-
 constexpr int screenWidth = 1280, screenHeight = 720;
 
 std::string pathVariable() {
@@ -106,9 +107,12 @@ class XServer {
       return;
     }
     BackgroundProcess::Options options;
-    options.argv = {"Xvfb", "-displayfd", "3", "-screen", "0",
-                    std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24",
-                    "-nolisten", "tcp", "-noreset"};
+    options.argv = {
+        "Xvfb",      "-displayfd",
+        "3",         "-screen",
+        "0",         std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24",
+        "-nolisten", "tcp",
+        "-noreset"};
     options.environment = {pathVariable()};
     options.passedFd = fds[1];
     server_ = std::make_unique<BackgroundProcess>(options);
@@ -120,7 +124,7 @@ class XServer {
     close(fds[0]);
     if (number.empty()) {
       server_->waitForExit(1s);
-      failure_ = "Xvfb did not start: " + server_->err();
+      failure_ = "Xvfb did not start (package xvfb): " + server_->err();
       return;
     }
     display_ = ":" + number;
@@ -139,13 +143,14 @@ class XServer {
         BackgroundProcess::Options{.argv = {"evilwm"}, .environment = environment()});
     eventually([&] { return windowManager_->waitForExit(0ms) || windowManaged(); });
     if (!windowManaged())
-      failure_ = "the window manager evilwm did not start: " + windowManager_->err();
+      failure_ =
+          "the window manager evilwm did not start (package evilwm): " + windowManager_->err();
   }
 
   bool windowManaged() const {
     try {
-      return runTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment()).find("window id") !=
-             std::string::npos;
+      return runTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment())
+                 .find("window id") != std::string::npos;
     } catch (const std::exception&) {
       return false;
     }
@@ -183,7 +188,8 @@ struct Screenshot {
 
 Screenshot screenshot(const std::string& window) {
   const TempDir dir;
-  runTool({"import", "-window", window, "-depth", "8", "ppm:" + dir.file("shot.ppm")}, xEnvironment());
+  runTool({"import", "-window", window, "-depth", "8", "ppm:" + dir.file("shot.ppm")},
+          xEnvironment());
   std::istringstream in(readFile(dir.file("shot.ppm")));
   std::string magic;
   int maxValue = 0;
@@ -192,7 +198,8 @@ Screenshot screenshot(const std::string& window) {
   in.get();
   EXPECT_EQ(maxValue, 255);
   shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-  in.read(reinterpret_cast<char*>(shot.pixels.data()), static_cast<std::streamsize>(shot.pixels.size() * 3));
+  in.read(reinterpret_cast<char*>(shot.pixels.data()),
+          static_cast<std::streamsize>(shot.pixels.size() * 3));
   EXPECT_EQ(magic, "P6");
   return shot;
 }
@@ -267,7 +274,8 @@ class WindowHostTest : public ::testing::Test {
   void startCard(const std::string& kind, std::map<std::string, std::string> env = {}) {
     env["MODE13_TEST_CARD"] = kind;
     start(cardProgram, env);
-    ASSERT_TRUE(eventually([&] { return program_->out().starts_with("ready\n"); }, 20s)) << program_->err();
+    ASSERT_TRUE(eventually([&] { return program_->out().starts_with("ready\n"); }, 20s))
+        << program_->err();
   }
 
   // What the card reported after "ready".
@@ -310,8 +318,8 @@ TEST_F(WindowHostTest, SpringlitShowsItsPictureAtFourByThreeAndEndsOnEscape) {
   ASSERT_EQ((Size{shot.width, shot.height}), size);
   // Nothing is drawn outside the drawing window but the readout at the top left: the
   // picture's other three corners are black.
-  for (const auto& [x, y] : {std::pair{shot.width - 1, 0}, {0, shot.height - 1},
-                             {shot.width - 1, shot.height - 1}})
+  for (const auto& [x, y] :
+       {std::pair{shot.width - 1, 0}, {0, shot.height - 1}, {shot.width - 1, shot.height - 1}})
     EXPECT_TRUE(shot.at(x, y).black()) << x << "," << y;
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
 }
@@ -328,7 +336,8 @@ TEST_F(WindowHostTest, ThePictureKeepsFourByThreeCentredBetweenBlackBars) {
   };
   startCard("graphics");
   for (const auto& [window, picture] : cases) {
-    xdotool({"windowsize", "--sync", window_, std::to_string(window.width), std::to_string(window.height)});
+    xdotool({"windowsize", "--sync", window_, std::to_string(window.width),
+             std::to_string(window.height)});
     Box shown{};
     EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == picture; }))
         << "window " << window << ": picture " << shown << ", expected " << picture;
@@ -340,12 +349,15 @@ TEST_F(WindowHostTest, AltEnterTogglesFullscreenAndTheAspectStays) {
   startCard("graphics");
   const Size windowed = windowSize(window_);
   keys({"alt+Return"});
-  EXPECT_TRUE(eventually([&] { return windowSize(window_) == Size{screenWidth, screenHeight}; }))
-      << windowSize(window_);
-  const Box fullscreenPicture{(screenWidth - screenHeight * 4 / 3) / 2, 0, screenHeight * 4 / 3, screenHeight};
+  EXPECT_TRUE(eventually([&] {
+    return windowSize(window_) == Size{screenWidth, screenHeight};
+  })) << windowSize(window_);
+  const Box fullscreenPicture{(screenWidth - screenHeight * 4 / 3) / 2, 0, screenHeight * 4 / 3,
+                              screenHeight};
   Box shown{};
-  EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == fullscreenPicture; }))
-      << shown;
+  EXPECT_TRUE(eventually([&] {
+    return (shown = pictureBox(screenshot(window_))) == fullscreenPicture;
+  })) << shown;
   keys({"alt+Return"});
   EXPECT_TRUE(eventually([&] { return windowSize(window_) == windowed; })) << windowSize(window_);
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
@@ -359,9 +371,11 @@ TEST_P(ScreenshotTest, CtrlF5WritesTheScreenAsTheNoneHostCapturesIt) {
   const std::string path = dir_.file(cardProgram + "-001.png");
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(path); }));
   keys({"ctrl+F5"});
-  EXPECT_TRUE(eventually([&] { return std::filesystem::exists(dir_.file(cardProgram + "-002.png")); }));
+  EXPECT_TRUE(
+      eventually([&] { return std::filesystem::exists(dir_.file(cardProgram + "-002.png")); }));
   ASSERT_EQ(endWithEscape(), 0) << program_->err();
-  EXPECT_NE(program_->err().find("screenshot written to " + path), std::string::npos) << program_->err();
+  EXPECT_NE(program_->err().find("screenshot written to " + path), std::string::npos)
+      << program_->err();
 
   const pc::ScreenImage shot = pc::readIndexedPng(path);
   const pc::ScreenImage captured = cardOnNoneHost(GetParam());
@@ -380,16 +394,19 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ScreenshotTest, ::testing::Values("graphics"
 // (Ctrl+Alt+F5 records as well where it reaches the window; an X server keeps it for
 // switching to a text console.)
 TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownFramesIntoANewFolder) {
-  std::filesystem::create_directory(dir_.file(cardProgram + "-rec-001"));  // taken: the next is used
+  std::filesystem::create_directory(
+      dir_.file(cardProgram + "-rec-001"));  // taken: the next is used
   startCard("graphics");
   const auto started = std::chrono::steady_clock::now();
   keys({"ctrl+shift+F5"});
   const std::string folder = dir_.file(cardProgram + "-rec-002");
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder + "/frame_00010.png"); }));
   keys({"ctrl+shift+F5"});
-  ASSERT_TRUE(eventually([&] { return program_->err().find("recording stopped") != std::string::npos; }))
-      << program_->err();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  ASSERT_TRUE(eventually([&] {
+    return program_->err().find("recording stopped") != std::string::npos;
+  })) << program_->err();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(endWithEscape(), 0) << program_->err();
   EXPECT_NE(program_->err().find("recording to " + folder), std::string::npos) << program_->err();
 
@@ -442,10 +459,14 @@ TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
   // Each window key in turn, once its predecessor has taken effect.
   const std::pair<const char*, std::function<bool()>> windowKeys[] = {
       {"ctrl+F5", [&] { return std::filesystem::exists(dir_.file(cardProgram + "-001.png")); }},
-      {"alt+Return", [&] { return windowSize(window_) == Size{screenWidth, screenHeight}; }},
+      {"alt+Return",
+       [&] {
+         return windowSize(window_) == Size{screenWidth, screenHeight};
+       }},
       {"alt+Return", [&] { return windowSize(window_) == windowed; }},
       {"ctrl+shift+F5", [&] { return program_->err().find("recording to") != std::string::npos; }},
-      {"ctrl+shift+F5", [&] { return program_->err().find("recording stopped") != std::string::npos; }},
+      {"ctrl+shift+F5",
+       [&] { return program_->err().find("recording stopped") != std::string::npos; }},
   };
   for (const auto& [key, done] : windowKeys) {
     keys({key});
@@ -462,7 +483,8 @@ TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
 TEST_F(WindowHostTest, KeysGiveSetOneCodesAndTheirBiosCharacters) {
   startCard("text", {{"MODE13_TEST_CARD_KEYS", "1"}});
   // Typed at a human pace, so that the card, polling the port, sees every code.
-  keys({"--delay", "150", "a", "shift+a", "Up", "F1", "F12", "Return", "BackSpace", "Tab", "ctrl+a"});
+  keys({"--delay", "150", "a", "shift+a", "Up", "F1", "F12", "Return", "BackSpace", "Tab",
+        "ctrl+a"});
   xdotool({"type", "--delay", "200", "é½"});
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
   std::string keysRead, ports;

@@ -1,9 +1,9 @@
-#include "platform/hosts/window_key_feed.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/hosts/window_key_feed.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ class WindowKeyFeedTest : public ::testing::Test {
   int now_ = 0;
 };
 
-constexpr int shortestCode = WindowKeyFeed::shortestCodeMs, shortestPress = WindowKeyFeed::shortestPressMs;
+constexpr int shortestCode = WindowKeyFeed::shortestCodeMs,
+              shortestPress = WindowKeyFeed::shortestPressMs;
 
 TEST_F(WindowKeyFeedTest, ATapKeepsThePressAtThePortForTheShortestPress) {
   feed_.press(escapeKey);
@@ -59,7 +60,9 @@ TEST_F(WindowKeyFeedTest, KeysTypedFasterThanAPollStayAtThePortInTurn) {
   feed_.press(keyB);
   feed_.release(keyA.scan);
   feed_.release(keyB.scan);
-  EXPECT_EQ(run(200), (Changes{{0, 0x1E}, {shortestCode, 0x30}, {shortestPress, 0x9E},
+  EXPECT_EQ(run(200), (Changes{{0, 0x1E},
+                               {shortestCode, 0x30},
+                               {shortestPress, 0x9E},
                                {shortestCode + shortestPress, 0xB0}}));
   EXPECT_EQ(keysIn(keyboard_), "30:97 48:98 ");
 }
@@ -97,7 +100,9 @@ TEST_F(WindowKeyFeedTest, AWindowKeyAndItsModifiersNeverReachTheKeyboard) {
   feed_.press(f5Key);
   feed_.release(f5);
   feed_.release(ctrl);
-  EXPECT_EQ(run(200), (Changes{{200, ctrl}, {200 + shortestCode, f5}, {200 + shortestCode + shortestPress, f5 | 0x80},
+  EXPECT_EQ(run(200), (Changes{{200, ctrl},
+                               {200 + shortestCode, f5},
+                               {200 + shortestCode + shortestPress, f5 | 0x80},
                                {200 + 2 * shortestCode + shortestPress, ctrl | 0x80}}));
   EXPECT_EQ(keysIn(keyboard_), "30:97 63:0 ");
 }

@@ -94,12 +94,14 @@ std::unique_ptr<BackgroundProcess> startProgram(const ProgramRun& run) {
   return std::make_unique<BackgroundProcess>(options);
 }
 
-std::string runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+std::string runTool(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment,
                     std::chrono::milliseconds timeout) {
   BackgroundProcess tool({.argv = argv, .environment = environment});
   const auto exitCode = tool.waitForExit(timeout);
   if (exitCode != 0)
-    throw std::runtime_error(argv[0] + (exitCode ? " failed: " + tool.err() : " did not end in time"));
+    throw std::runtime_error(argv[0] +
+                             (exitCode ? " failed: " + tool.err() : " did not end in time"));
   return tool.out();
 }
 

@@ -50,7 +50,8 @@ std::unique_ptr<BackgroundProcess> startProgram(const ProgramRun& run);
 
 // Runs a tool to its end within the timeout and returns its standard output; throws
 // when it fails or does not end.
-std::string runTool(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+std::string runTool(const std::vector<std::string>& argv,
+                    const std::vector<std::string>& environment,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 }  // namespace mode13::test
