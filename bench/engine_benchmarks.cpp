@@ -1,5 +1,6 @@
 // One whole frame of each renderer and each of its stages, on the engine alone: the
-// present is a copy into a local frame, as the platform's is into video memory.
+// present is a copy into a local frame, as the platform's is into video memory. A stage
+// alone runs on the state of frame 100.
 //
 // Run with --benchmark_repetitions=10 --benchmark_report_aggregates_only=true and read
 // the medians.
@@ -18,13 +19,21 @@ namespace {
 
 using namespace mode13::test;
 
+// The cost of a frame changes as the spring turns and breathes, so one iteration is a
+// whole period of the motion, 1024 frames from the second on; the counter is per frame.
+constexpr int framesInPeriod = 1024;
+
 void wholeFrame(benchmark::State& state, std::span<const NamedStage> stages, int roundingMode) {
   const RoundingMode mode(roundingMode);
   startEngine();
+  runFrame(stages);
   for (auto _ : state) {
-    runFrame(stages);
+    for (int f = 0; f < framesInPeriod; ++f) runFrame(stages);
     benchmark::DoNotOptimize(presentedFrame);
   }
+  state.counters["per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * framesInPeriod,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // A stage alone, on the state of a frame in mid-animation, called again and again. The
