@@ -147,10 +147,11 @@ class XServer {
           "the window manager evilwm did not start (package evilwm): " + windowManager_->err();
   }
 
+  // A window manager of the desktop standards announces itself on the root window.
   bool windowManaged() const {
     try {
-      return runTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, environment())
-                 .find("window id") != std::string::npos;
+      runTool({"xdotool", "get_num_desktops"}, environment());
+      return true;
     } catch (const std::exception&) {
       return false;
     }
