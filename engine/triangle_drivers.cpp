@@ -5,9 +5,16 @@
 
 namespace {
 
-ShadeVertex corner(std::int32_t vertex, float shade) {
+// The three corner records a driver refills for every triangle, field by field: the
+// rasterizer loads single fields of them, which a store of a whole record would delay.
+ShadeVertex corners[3];
+
+void fillCorner(ShadeVertex& corner, std::int32_t vertex, float shade) {
   const SpringVertex& p = rotatedVertices[vertex];
-  return {p.x, p.y, p.z, shade};
+  corner.x = p.x;
+  corner.y = p.y;
+  corner.z = p.z;
+  corner.shade = shade;
 }
 
 // A corner's shade depends on its vertex alone, so each vertex's is worked out once, in
@@ -26,8 +33,10 @@ void computeNormalShades() {
 void drawLitTriangles(std::int32_t count) {
   for (std::int32_t t = 0; t < count; ++t) {
     const TriangleIndices& tri = triangleList[t];
-    drawShadedTriangle(corner(tri.i0, vertexShades[tri.i0]), corner(tri.i1, vertexShades[tri.i1]),
-                       corner(tri.i2, vertexShades[tri.i2]));
+    fillCorner(corners[0], tri.i0, vertexShades[tri.i0]);
+    fillCorner(corners[1], tri.i1, vertexShades[tri.i1]);
+    fillCorner(corners[2], tri.i2, vertexShades[tri.i2]);
+    drawShadedTriangle(corners[0], corners[1], corners[2]);
   }
 }
 
@@ -35,7 +44,9 @@ void drawNormalShadedTriangles(std::int32_t count) {
   computeNormalShades();
   for (std::int32_t t = 0; t < count; ++t) {
     const TriangleIndices& tri = triangleList[t];
-    drawShadedTriangle(corner(tri.i0, normalShades[tri.i0]), corner(tri.i1, normalShades[tri.i1]),
-                       corner(tri.i2, normalShades[tri.i2]));
+    fillCorner(corners[0], tri.i0, normalShades[tri.i0]);
+    fillCorner(corners[1], tri.i1, normalShades[tri.i1]);
+    fillCorner(corners[2], tri.i2, normalShades[tri.i2]);
+    drawShadedTriangle(corners[0], corners[1], corners[2]);
   }
 }
