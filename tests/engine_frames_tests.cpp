@@ -12,9 +12,6 @@ namespace {
 
 constexpr int framesInRun = 1026;  // from frame 2 on, the motion repeats every 1024
 
-bool inWindow(int x, int y) { return x >= 10 && x <= 310 && y >= 10 && y <= 190; }
-bool inReadout(int x, int y) { return x <= 98 && y <= 4; }
-
 struct RunSummary {
   std::uint64_t hash = 14695981039346656037ull;
   std::set<int> springColours;  // inside the window
@@ -22,13 +19,13 @@ struct RunSummary {
   int framesWithReadoutOtherThanZeros = 0;
 };
 
-RunSummary runProgram(std::span<const NamedStage> stages, int roundingMode) {
+RunSummary runInProcess(std::span<const NamedStage> stages, int roundingMode) {
   const RoundingMode mode(roundingMode);
   startEngine();
-  std::uint8_t zeros[pc::frameBytes] = {};
+  std::uint8_t readoutOfZeros[pc::frameBytes] = {};
   {
     // The readout of twenty zeros, drawn alone.
-    frameBuffer = zeros;
+    frameBuffer = readoutOfZeros;
     drawFrameRate(frameRateDigits);
     useEngineBuffers();
   }
@@ -41,8 +38,8 @@ RunSummary runProgram(std::span<const NamedStage> stages, int roundingMode) {
       for (int x = 0; x < pc::screenColumns; ++x) {
         const std::uint8_t colour = presentedFrame[y * pc::screenColumns + x];
         if (inReadout(x, y))
-          readoutIsZeros &= colour == zeros[y * pc::screenColumns + x];
-        else if (inWindow(x, y))
+          readoutIsZeros &= colour == readoutOfZeros[y * pc::screenColumns + x];
+        else if (inDrawingWindow(x, y))
           summary.springColours.insert(colour);
         else if (colour != 0 && colour != markerColour)
           ++summary.strayPixels;
@@ -53,7 +50,7 @@ RunSummary runProgram(std::span<const NamedStage> stages, int roundingMode) {
 }
 
 TEST(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
-  const RunSummary run = runProgram(springlitFrame, FE_TONEAREST);
+  const RunSummary run = runInProcess(springlitFrame, FE_TONEAREST);
   EXPECT_EQ(run.strayPixels, 0);
   EXPECT_EQ(run.framesWithReadoutOtherThanZeros, 0);
   for (int colour : run.springColours)
@@ -64,7 +61,7 @@ TEST(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
 }
 
 TEST(EngineFrames, SpringnormalStaysInsideTheWindowInItsShadesAndTheMarker) {
-  const RunSummary run = runProgram(springnormalFrame, FE_TOWARDZERO);
+  const RunSummary run = runInProcess(springnormalFrame, FE_TOWARDZERO);
   EXPECT_EQ(run.strayPixels, 0);
   EXPECT_EQ(run.framesWithReadoutOtherThanZeros, 0);
   for (int colour : run.springColours) EXPECT_TRUE(colour <= 63 || colour == 67) << colour;

@@ -151,6 +151,10 @@ inline void runFrame(std::span<const NamedStage> stages) {
   for (const NamedStage& stage : stages) stage.run();
 }
 
+// Where the spring may be drawn, and where the readout is.
+inline bool inDrawingWindow(int x, int y) { return x >= 10 && x <= 310 && y >= 10 && y <= 190; }
+inline bool inReadout(int x, int y) { return x <= 98 && y <= 4; }
+
 // 64-bit FNV-1a, to pin pictures that a test has checked.
 inline std::uint64_t hashBytes(std::span<const std::uint8_t> bytes,
                                std::uint64_t hash = 14695981039346656037ull) {

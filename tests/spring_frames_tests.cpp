@@ -44,9 +44,6 @@ std::string frameFile(const TempDir& dir, int frame) {
   return dir.file(name);
 }
 
-bool inWindow(int x, int y) { return x >= 10 && x <= 310 && y >= 10 && y <= 190; }
-bool inReadout(int x, int y) { return x <= 98 && y <= 4; }
-
 class SpringFrames : public ::testing::TestWithParam<Program> {};
 
 TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
@@ -87,7 +84,7 @@ TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
         }
         ASSERT_EQ(colour, presentedFrame[at]) << "frame " << n << ": " << x << "," << y;
         marker += colour == 67;
-        if (inWindow(x, y)) {
+        if (inDrawingWindow(x, y)) {
           ASSERT_TRUE(colour <= 63 || colour == 67 || colour == 255) << n << ": " << int(colour);
         } else {
           ASSERT_TRUE(colour == 0 || colour == 67) << n << ": " << x << "," << y;
