@@ -28,25 +28,22 @@ void computeNormalShades() {
   }
 }
 
-}  // namespace
-
-void drawLitTriangles(std::int32_t count) {
+// Triangles 0 to count - 1 with each corner's shade taken from its vertex's entry.
+void drawTriangles(std::int32_t count, const float* shades) {
   for (std::int32_t t = 0; t < count; ++t) {
     const TriangleIndices& tri = triangleList[t];
-    fillCorner(corners[0], tri.i0, vertexShades[tri.i0]);
-    fillCorner(corners[1], tri.i1, vertexShades[tri.i1]);
-    fillCorner(corners[2], tri.i2, vertexShades[tri.i2]);
+    fillCorner(corners[0], tri.i0, shades[tri.i0]);
+    fillCorner(corners[1], tri.i1, shades[tri.i1]);
+    fillCorner(corners[2], tri.i2, shades[tri.i2]);
     drawShadedTriangle(corners[0], corners[1], corners[2]);
   }
 }
 
+}  // namespace
+
+void drawLitTriangles(std::int32_t count) { drawTriangles(count, vertexShades); }
+
 void drawNormalShadedTriangles(std::int32_t count) {
   computeNormalShades();
-  for (std::int32_t t = 0; t < count; ++t) {
-    const TriangleIndices& tri = triangleList[t];
-    fillCorner(corners[0], tri.i0, normalShades[tri.i0]);
-    fillCorner(corners[1], tri.i1, normalShades[tri.i1]);
-    fillCorner(corners[2], tri.i2, normalShades[tri.i2]);
-    drawShadedTriangle(corners[0], corners[1], corners[2]);
-  }
+  drawTriangles(count, normalShades);
 }
