@@ -12,7 +12,7 @@ struct NamedKey {
 
 constexpr std::uint8_t noCharacter = 0;
 
-const NamedKey namedKeys[] = {
+constexpr NamedKey namedKeys[] = {
     {"Esc", {0x01, 0x1B}},        {"Enter", {0x1C, 0x0D}},     {"Space", {0x39, 0x20}},
     {"Backspace", {0x0E, 0x08}},  {"Tab", {0x0F, 0x09}},       {"Up", {0x48, noCharacter}},
     {"Down", {0x50, noCharacter}}, {"Left", {0x4B, noCharacter}}, {"Right", {0x4D, noCharacter}},
@@ -33,7 +33,7 @@ struct LayoutRow {
   const char* shifted;
 };
 
-const LayoutRow layoutRows[] = {
+constexpr LayoutRow layoutRows[] = {
     {0x02, "1234567890-=", "!@#$%^&*()_+"},
     {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
     {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
