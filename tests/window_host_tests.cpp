@@ -519,6 +519,48 @@ TEST_F(WindowHostTest, CtrlCAndCtrlBreakAreTheBreakKey) {
   }
 }
 
+
+// Each of the four programs as a user meets it in the window.
+TEST_F(WindowHostTest, SpringnormalRunsInItsWindowAndEndsOnEscape) {
+  start("springnormal");
+  EXPECT_EQ(xdotool({"getwindowname", window_}), "springnormal\n");
+  const Size size = windowSize(window_);
+  EXPECT_EQ(size.width * 3, size.height * 4) << size;
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
+}
+
+TEST_F(WindowHostTest, ShipflyTakesATypedNameAndFliesThroughItsPhases) {
+  std::string bmp(1074, '\0');
+  bmp += std::string(100 * 20, '\x28');  // 20 lines of colour 40
+  writeFile(dir_.path() + "/ship.bmp", bmp);
+  const TempDir capture;
+  start("shipfly", {{"MODE13_CAPTURE", capture.path()}});
+  xdotool({"type", "--delay", "60", "ship.bmp"});
+  // One key at the prompt, then one for each flight: each shows at least one frame.
+  keys({"Return"});
+  keys({"space"});
+  keys({"x"});
+  keys({"y"});
+  keys({"z"});
+  EXPECT_EQ(program_->waitForExit(30s), 0) << program_->out() << program_->err();
+  const std::string text = readFile(capture.file("final.txt"));
+  EXPECT_TRUE(text.starts_with("Das war's. Auf Wiedersehen !\n")) << text;
+  EXPECT_NE(readFile(capture.file("final-state.txt")).find("keybuffer=2c:7a\n"), std::string::npos);
+}
+
+TEST_F(WindowHostTest, ChargenLoadsItsFontWithoutOpeningAWindow) {
+  writeFile(dir_.path() + "/font.raw", std::string(4096, '\x55'));
+  const auto run = runProgram({.program = "chargen",
+                               .args = {"font.raw"},
+                               .env = {{"MODE13_DISPLAY", "window"},
+                                       {"DISPLAY", xServer().display()}},
+                               .workingDirectory = dir_.path()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  // xdotool fails when no window has the name.
+  EXPECT_THROW(xdotool({"search", "--name", "^chargen$"}), std::exception);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
