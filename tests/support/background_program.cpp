@@ -12,17 +12,6 @@
 #include <thread>
 
 namespace mode13::test {
-namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> result;
-  for (auto& s : strings) result.push_back(s.data());
-  result.push_back(nullptr);
-  return result;
-}
-
-}  // namespace
-
 BackgroundProcess::BackgroundProcess(const Options& options) {
   std::vector<std::string> argv = options.argv;
   std::vector<std::string> env = options.environment;
@@ -44,8 +33,8 @@ BackgroundProcess::BackgroundProcess(const Options& options) {
     setpgid(0, 0);  // its own group, so that a kill reaches its children too
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
       _exit(126);
-    auto argvPointers = pointers(argv);
-    auto envPointers = pointers(env);
+    auto argvPointers = execPointers(argv);
+    auto envPointers = execPointers(env);
     execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
     _exit(127);
   }
@@ -79,16 +68,9 @@ std::string BackgroundProcess::out() const { return readFile(files_.file("out"))
 std::string BackgroundProcess::err() const { return readFile(files_.file("err")); }
 
 std::unique_ptr<BackgroundProcess> startProgram(const ProgramRun& run) {
-  std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "HOME", "DISPLAY", "XAUTHORITY"})
-    if (const char* value = std::getenv(name)) env[name] = value;
-  env["MODE13_DISPLAY"] = "none";
-  for (const auto& [name, value] : run.env) env[name] = value;
   BackgroundProcess::Options options;
-  options.argv = run.prefix;
-  options.argv.push_back(programPath(run.program));
-  options.argv.insert(options.argv.end(), run.args.begin(), run.args.end());
-  for (const auto& [name, value] : env) options.environment.push_back(name + "=" + value);
+  options.argv = programCommand(run);
+  options.environment = programEnvironment(run, "");
   options.workingDirectory = run.workingDirectory;
   options.freshStateHome = !run.env.contains("XDG_STATE_HOME");
   return std::make_unique<BackgroundProcess>(options);
@@ -97,7 +79,10 @@ std::unique_ptr<BackgroundProcess> startProgram(const ProgramRun& run) {
 std::string runTool(const std::vector<std::string>& argv,
                     const std::vector<std::string>& environment,
                     std::chrono::milliseconds timeout) {
-  BackgroundProcess tool({.argv = argv, .environment = environment});
+  BackgroundProcess::Options options;
+  options.argv = argv;
+  options.environment = environment;
+  BackgroundProcess tool(options);
   const auto exitCode = tool.waitForExit(timeout);
   if (exitCode != 0)
     throw std::runtime_error(argv[0] +

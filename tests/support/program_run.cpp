@@ -17,42 +17,47 @@
 namespace mode13::test {
 namespace {
 
-std::vector<std::string> environmentOf(const ProgramRun& run, const std::string& stateHome) {
-  std::map<std::string, std::string> env;
-  for (const char* name : {"PATH", "HOME", "DISPLAY", "XAUTHORITY"})
-    if (const char* value = std::getenv(name)) env[name] = value;
-  env["MODE13_DISPLAY"] = "none";
-  env["XDG_STATE_HOME"] = stateHome;
-  for (const auto& [name, value] : run.env) env[name] = value;
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-  return entries;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> result;
-  for (auto& s : strings) result.push_back(s.data());
-  result.push_back(nullptr);
-  return result;
-}
-
 [[noreturn]] void execChild(const ProgramRun& run, const std::string& stateHome, int in, int out,
                             int err) {
   dup2(in, STDIN_FILENO);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
   if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0) _exit(126);
-  std::vector<std::string> argv = run.prefix;
-  argv.push_back(programPath(run.program));
-  argv.insert(argv.end(), run.args.begin(), run.args.end());
-  std::vector<std::string> envp = environmentOf(run, stateHome);
-  auto argvPointers = pointers(argv);
-  auto envPointers = pointers(envp);
+  std::vector<std::string> argv = programCommand(run);
+  std::vector<std::string> envp = programEnvironment(run, stateHome);
+  auto argvPointers = execPointers(argv);
+  auto envPointers = execPointers(envp);
   execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
   _exit(127);
 }
 
 }  // namespace
+
+std::vector<std::string> programCommand(const ProgramRun& run) {
+  std::vector<std::string> argv = run.prefix;
+  argv.push_back(programPath(run.program));
+  argv.insert(argv.end(), run.args.begin(), run.args.end());
+  return argv;
+}
+
+std::vector<std::string> programEnvironment(const ProgramRun& run, const std::string& stateHome) {
+  std::map<std::string, std::string> env;
+  for (const char* name : {"PATH", "HOME", "DISPLAY", "XAUTHORITY"})
+    if (const char* value = std::getenv(name)) env[name] = value;
+  env["MODE13_DISPLAY"] = "none";
+  if (!stateHome.empty()) env["XDG_STATE_HOME"] = stateHome;
+  for (const auto& [name, value] : run.env) env[name] = value;
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> execPointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (auto& s : strings) result.push_back(s.data());
+  result.push_back(nullptr);
+  return result;
+}
 
 std::string programPath(const std::string& program) { return std::string(MODE13_BIN_DIR) + "/" + program; }
 

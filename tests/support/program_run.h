@@ -27,6 +27,13 @@ struct ProgramRun {
 // Runs a built program. MODE13_DISPLAY defaults to none.
 ProgramResult runProgram(const ProgramRun& run);
 
+// What runProgram starts: the command line, and the environment as NAME=value entries
+// (XDG_STATE_HOME set to stateHome when it is not empty and the run sets none).
+std::vector<std::string> programCommand(const ProgramRun& run);
+std::vector<std::string> programEnvironment(const ProgramRun& run, const std::string& stateHome);
+// argv or envp for exec: the strings' data, then a null pointer.
+std::vector<char*> execPointers(std::vector<std::string>& strings);
+
 std::string programPath(const std::string& program);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
