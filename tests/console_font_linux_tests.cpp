@@ -66,6 +66,9 @@ struct ConsoleCase {
   std::vector<std::string> trace;
 };
 
+// Keeps the test's listed name free of the case's bytes.
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
 class ConsoleChoice : public testing::TestWithParam<ConsoleCase> {};
 
 TEST_P(ConsoleChoice, FontGoesToTheFirstVirtualConsoleFound) {
