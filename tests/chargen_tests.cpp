@@ -119,6 +119,7 @@ struct UnopenableCase {
   const char* name;
   std::string (*fileName)(const TempDir& files);
 };
+void PrintTo(const UnopenableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnopenableFontFile : public testing::TestWithParam<UnopenableCase> {};
 
@@ -193,6 +194,7 @@ struct SizeCase {
   const char* name;
   std::size_t fileBytes;
 };
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
 
 class FontFileSize : public testing::TestWithParam<SizeCase> {};
 

@@ -11,6 +11,7 @@ struct FitCase {
   int columns, rows;
   HalfBlockLayout expected;
 };
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.columns << 'x' << c.rows; }
 
 class FitHalfBlocks : public testing::TestWithParam<FitCase> {};
 
