@@ -11,6 +11,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/rasterizer.h"
+#include "engine/reciprocals.h"
 
 namespace {
 
