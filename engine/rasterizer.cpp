@@ -79,8 +79,20 @@ void advanceOneRow(Edge& edge) {
   edge.at.shade = edge.at.shade + edge.step.shade;
 }
 
-// floor(x + 0.5) of a 16.16 value, whatever the rounding mode.
-std::int32_t spanColumn(std::int32_t x) { return (x >> 16) + ((x >> 15) & 1); }
+// floor(x + 0.5) of a 16.16 value, whatever the rounding mode: floor((x + 2^15) / 2^16),
+// the shift plus bit 15 in one addition, which 64 bits keep from overflowing.
+std::int32_t spanColumn(std::int32_t x) {
+  return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) >> 16);
+}
+
+// The depth test and the two stores of one pixel.
+void drawPixel(std::uint8_t& pixel, std::int32_t& depthEntry, std::uint32_t depth,
+               std::uint32_t shade) {
+  if (static_cast<std::int32_t>(depth) < depthEntry) {
+    depthEntry = static_cast<std::int32_t>(depth);
+    pixel = static_cast<std::uint8_t>(shade >> 8);
+  }
+}
 
 [[gnu::always_inline]] inline void drawSpan(const Target& target, std::int32_t row,
                                             const EdgeValues& left, const EdgeValues& right) {
@@ -91,14 +103,20 @@ std::int32_t spanColumn(std::int32_t x) { return (x >> 16) + ((x >> 15) & 1); }
   auto depth = static_cast<std::uint32_t>(roundScaledToInt32(left.depth, 65536));
   auto shade = static_cast<std::uint32_t>(roundScaledToInt32(left.shade, 256));
   std::int32_t length = last - first;
-  std::uint32_t depthStep = 0, shadeStep = 0;  // never applied to a one-pixel span
-  if (length > 0) {
-    const long double perPixel = reciprocal(length);
-    depthStep = static_cast<std::uint32_t>(
-        roundToInt32(((static_cast<long double>(right.depth) - left.depth) * perPixel) * 65536));
-    shadeStep = static_cast<std::uint32_t>(
-        roundToInt32(((static_cast<long double>(right.shade) - left.shade) * perPixel) * 256));
+  // Half the spans are one pixel: inside the window by the test above, so nothing to clip,
+  // and its steps would never be applied.
+  if (length == 0) {
+    const std::int32_t offset = row * pc::screenColumns + first;
+    drawPixel(target.pixels[offset], target.depths[offset], depth, shade);
+    return;
   }
+  // (d * (1/n)) * 2^16 is d * ((1/n) * 2^16): the scaled reciprocal is exact, and a
+  // product rounded then scaled by a power of two is the scaled product rounded.
+  const long double perPixel = reciprocal(length);
+  auto depthStep = static_cast<std::uint32_t>(
+      roundToInt32((static_cast<long double>(right.depth) - left.depth) * (perPixel * 65536)));
+  auto shadeStep = static_cast<std::uint32_t>(
+      roundToInt32((static_cast<long double>(right.shade) - left.shade) * (perPixel * 256)));
   if (first < target.left) {
     const auto skipped = static_cast<std::uint32_t>(target.left - first);
     depth += skipped * depthStep;
@@ -112,10 +130,7 @@ std::int32_t spanColumn(std::int32_t x) { return (x >> 16) + ((x >> 15) & 1); }
   std::uint8_t* pixels = target.pixels + offset;
   std::int32_t* depths = target.depths + offset;
   for (std::int32_t c = 0; c <= length; ++c) {
-    if (static_cast<std::int32_t>(depth) < depths[c]) {
-      depths[c] = static_cast<std::int32_t>(depth);
-      pixels[c] = static_cast<std::uint8_t>(shade >> 8);
-    }
+    drawPixel(pixels[c], depths[c], depth, shade);
     depth += depthStep;
     shade += shadeStep;
   }
