@@ -5,17 +5,21 @@
 // Besides springlit, the programs shown are test cards of this executable: run with
 // MODE13_TEST_CARD set, it shows a fixed screen, says "ready" and then reports on
 // standard output each change of the keyboard port (and, with MODE13_TEST_CARD_KEYS, each
-// key it reads) until the port reads Escape's press.
+// key it reads; with MODE13_TEST_CARD_PASSES, each hundredth pass through its loop) until
+// the port reads Escape's press.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -63,11 +67,13 @@ void drawTextCard() {
   else
     drawTextCard();
   const bool readKeys = std::getenv("MODE13_TEST_CARD_KEYS") != nullptr;
+  const bool countPasses = std::getenv("MODE13_TEST_CARD_PASSES") != nullptr;
   std::uint8_t port = pc::readScanCode();
   std::printf("ready\n");
   std::fflush(stdout);
-  while (port != 0x01) {
+  for (int pass = 1; port != 0x01; ++pass) {
     pc::delayMs(1);
+    if (countPasses && pass % 100 == 0) std::printf("pass %d\n", pass);
     if (const std::uint8_t now = pc::readScanCode(); now != port) {
       port = now;
       std::printf("port %02x\n", port);
@@ -133,6 +139,9 @@ class XServer {
 
   const std::string& display() const { return display_; }
   const std::string& failure() const { return failure_; }
+
+  // Stops or continues the server: while stopped it answers no client.
+  void freeze(bool frozen) const { ::kill(processId(), frozen ? SIGSTOP : SIGCONT); }
   std::vector<std::string> environment() const {
     return {pathVariable(), "DISPLAY=" + display_, "LANG=C.UTF-8"};
   }
@@ -145,6 +154,19 @@ class XServer {
     if (!windowManaged())
       failure_ =
           "the window manager evilwm did not start (package evilwm): " + windowManager_->err();
+  }
+
+  // The server is the child of this process that runs Xvfb.
+  static pid_t processId() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      pid_t pid = 0, parent = 0;
+      std::string name;
+      char state = 0;
+      if (stat >> pid >> name >> state >> parent && parent == getpid() && name == "(Xvfb)")
+        return pid;
+    }
+    throw std::runtime_error("the X server's process is gone");
   }
 
   // A window manager of the desktop standards announces itself on the root window.
@@ -519,6 +541,21 @@ TEST_F(WindowHostTest, CtrlCAndCtrlBreakAreTheBreakKey) {
   }
 }
 
+// The window is drawn on a thread of its own: a display that answers nothing for a while
+// never holds the program's loop back.
+TEST_F(WindowHostTest, TheProgramsLoopRunsOnWhileTheDisplayAnswersNothing) {
+  startCard("graphics", {{"MODE13_TEST_CARD_PASSES", "1"}});
+  const auto passesReported = [&] {
+    const std::string report = cardReport();
+    return std::count(report.begin(), report.end(), '\n');
+  };
+  xServer().freeze(true);
+  const auto before = passesReported();
+  const bool ranOn = eventually([&] { return passesReported() >= before + 5; }, 20s);
+  xServer().freeze(false);
+  EXPECT_TRUE(ranOn) << cardReport();
+  EXPECT_EQ(endWithEscape(), 0) << program_->err();
+}
 
 // Each of the four programs as a user meets it in the window.
 TEST_F(WindowHostTest, SpringnormalRunsInItsWindowAndEndsOnEscape) {

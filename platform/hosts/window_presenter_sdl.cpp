@@ -1,0 +1,150 @@
+#include "platform/hosts/window_presenter_sdl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/hosts/host_factory.h"
+#include "platform/hosts/window_input_sdl.h"
+#include "platform/hosts/window_layout.h"
+
+namespace pc {
+namespace {
+
+constexpr auto pumpInterval = std::chrono::milliseconds(1);
+
+// The initial window: a whole multiple of 320x240 that takes about two thirds of the
+// display's height.
+void initialWindowSize(int& width, int& height) {
+  SDL_Rect usable{0, 0, 1280, 720};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  int scale = usable.h * 2 / 3 / 240;
+  scale = std::clamp(scale, 1, 4);
+  width = 320 * scale;
+  height = 240 * scale;
+}
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(WindowMailbox& mailbox, const std::string& title)
+    : mailbox_(mailbox), title_(title) {
+  std::promise<void> opened;
+  std::future<void> result = opened.get_future();
+  thread_ = std::thread([this, opened = std::move(opened)]() mutable { run(opened); });
+  try {
+    result.get();
+  } catch (...) {
+    thread_.join();
+    throw;
+  }
+}
+
+WindowPresenter::~WindowPresenter() {
+  mailbox_.finish();
+  thread_.join();
+}
+
+void WindowPresenter::run(std::promise<void>& opened) {
+  try {
+    open();
+  } catch (...) {
+    opened.set_exception(std::current_exception());
+    return;
+  }
+  opened.set_value();
+  for (bool finished = false; !finished;) {
+    WindowMailbox::Delivery delivery =
+        mailbox_.waitForPicture(WindowMailbox::Clock::now() + pumpInterval);
+    pumpInput();
+    if (delivery.picture) draw(*delivery.picture);
+    finished = delivery.finished;
+  }
+  close();
+}
+
+void WindowPresenter::open() {
+  // Without a display to name, SDL would try its drivers in turn, and some say so on
+  // standard error.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    throw HostUnavailable("no graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+  // Signals keep their usual meaning: the window does not turn them into a close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw HostUnavailable(std::string("no graphical display: ") + SDL_GetError());
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "dummy" || driver == "offscreen") {
+    SDL_Quit();
+    throw HostUnavailable("no graphical display: only SDL's " + driver + " video driver");
+  }
+  int width = 0, height = 0;
+  initialWindowSize(width, height);
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    const std::string reason = SDL_GetError();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw HostUnavailable("cannot open a window: " + reason);
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_StartTextInput();
+}
+
+void WindowPresenter::close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void WindowPresenter::pumpInput() {
+  SDL_PumpEvents();
+  events_.clear();
+  SDL_Event batch[64];
+  int count;
+  while ((count = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    events_.insert(events_.end(), batch, batch + count);
+  decodeWindowEvents(events_, inputs_);
+  std::erase_if(inputs_, [&](const WindowInput& input) {
+    if (input.kind != WindowInput::Kind::toggleFullscreen) return false;
+    toggleFullscreen();
+    return true;
+  });
+  mailbox_.postInput(inputs_);
+}
+
+void WindowPresenter::draw(const ScreenImage& image) {
+  if (!texture_ || image.width != textureWidth_ || image.height != textureHeight_) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, image.width, image.height);
+    if (!texture_) return;
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    textureWidth_ = image.width;
+    textureHeight_ = image.height;
+  }
+  pixels_.resize(image.pixels.size());
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const Rgb8 colour = image.palette[image.pixels[i]];
+    pixels_[i] = 0xFF000000u | colour.red << 16 | colour.green << 8 | colour.blue;
+  }
+  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), image.width * 4);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureRect fit = fitFourByThree(width, height);
+  const SDL_Rect target{fit.x, fit.y, fit.width, fit.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowPresenter::toggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+}
+
+}  // namespace pc
