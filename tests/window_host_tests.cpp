@@ -289,9 +289,21 @@ class WindowHostTest : public ::testing::Test {
     // runs check the programs for leaks.
     env["ASAN_OPTIONS"] = "detect_leaks=0";
     program_ = startProgram({.program = program, .env = env, .workingDirectory = dir_.path()});
-    window_ = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + program + "$"});
-    window_ = window_.substr(0, window_.find('\n'));
-    xdotool({"windowfocus", "--sync", window_});
+    // xdotool gives up when a window goes while it looks (the window manager drops the
+    // frame of a program that has just ended): it is asked again.
+    ASSERT_TRUE(eventually(
+        [&] {
+          try {
+            window_ = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + program + "$"});
+            window_ = window_.substr(0, window_.find('\n'));
+            xdotool({"windowfocus", "--sync", window_});
+            return true;
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        20s))
+        << program_->err();
   }
 
   void startCard(const std::string& kind, std::map<std::string, std::string> env = {}) {

@@ -78,8 +78,11 @@ void WindowPresenter::open() {
   }
   int width = 0, height = 0;
   initialWindowSize(width, height);
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Hidden until the renderer is set up: a renderer may replace the window with one of
+  // its own kind, and only that one is shown.
+  window_ = SDL_CreateWindow(
+      title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
@@ -89,6 +92,7 @@ void WindowPresenter::open() {
     throw HostUnavailable("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
 }
 
