@@ -126,10 +126,11 @@ void drawPixel(std::uint8_t& pixel, std::int32_t& depthEntry, std::uint32_t dept
   }
   if (first + length > target.right) length = target.right - first;
 
-  const std::int32_t offset = row * pc::screenColumns + first;
-  std::uint8_t* pixels = target.pixels + offset;
-  std::int32_t* depths = target.depths + offset;
-  for (std::int32_t c = 0; c <= length; ++c) {
+  // Counted up to zero from the end: one index for both buffers and no compare per pixel.
+  const std::int32_t end = row * pc::screenColumns + first + length + 1;
+  std::uint8_t* pixels = target.pixels + end;
+  std::int32_t* depths = target.depths + end;
+  for (std::intptr_t c = -(std::intptr_t{length} + 1); c < 0; ++c) {
     drawPixel(pixels[c], depths[c], depth, shade);
     depth += depthStep;
     shade += shadeStep;
