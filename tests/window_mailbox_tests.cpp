@@ -7,39 +7,41 @@
 
 namespace {
 
-using pc::ScreenImage;
+using pc::AdapterSnapshot;
 using pc::WindowInput;
 using pc::WindowMailbox;
 using Kind = WindowInput::Kind;
 using namespace std::chrono_literals;
 
-ScreenImage picture(int width) {
-  ScreenImage image;
-  image.width = width;
-  return image;
+std::unique_ptr<AdapterSnapshot> screenInMode(int mode) {
+  auto screen = std::make_unique<AdapterSnapshot>();
+  screen->adapter.setMode(mode);
+  return screen;
 }
 
 // Far enough off that reaching it means the wake-up was lost.
 WindowMailbox::Clock::time_point farOff() { return WindowMailbox::Clock::now() + 60s; }
 
-TEST(WindowMailbox, TheWindowGetsOnlyThePictureFinishedLast) {
+TEST(WindowMailbox, TheWindowGetsOnlyTheScreenFinishedLast) {
   WindowMailbox mailbox;
-  mailbox.postPicture(picture(1));
-  mailbox.postPicture(picture(2));
-  const auto delivery = mailbox.waitForPicture(farOff());
-  ASSERT_TRUE(delivery.picture);
-  EXPECT_EQ(delivery.picture->width, 2);
+  EXPECT_FALSE(mailbox.postScreen(screenInMode(0x03)));
+  const auto replaced = mailbox.postScreen(screenInMode(0x13));
+  ASSERT_TRUE(replaced);  // back to the program, for its next post
+  EXPECT_EQ(replaced->adapter.mode(), 0x03);
+  const auto delivery = mailbox.waitForScreen(farOff());
+  ASSERT_TRUE(delivery.screen);
+  EXPECT_EQ(delivery.screen->adapter.mode(), 0x13);
   EXPECT_FALSE(delivery.finished);
-  EXPECT_FALSE(mailbox.waitForPicture(WindowMailbox::Clock::now() + 1ms).picture);
+  EXPECT_FALSE(mailbox.waitForScreen(WindowMailbox::Clock::now() + 1ms).screen);
 }
 
-TEST(WindowMailbox, FinishingBringsThePicturePostedLastAndWakesTheWindow) {
+TEST(WindowMailbox, FinishingBringsTheScreenPostedLastAndWakesTheWindow) {
   WindowMailbox mailbox;
-  mailbox.postPicture(picture(3));
+  mailbox.postScreen(screenInMode(0x13));
   mailbox.finish();
-  const auto last = mailbox.waitForPicture(farOff());
-  ASSERT_TRUE(last.picture);
-  EXPECT_EQ(last.picture->width, 3);
+  const auto last = mailbox.waitForScreen(farOff());
+  ASSERT_TRUE(last.screen);
+  EXPECT_EQ(last.screen->adapter.mode(), 0x13);
   EXPECT_TRUE(last.finished);
 
   WindowMailbox waiting;
@@ -48,7 +50,7 @@ TEST(WindowMailbox, FinishingBringsThePicturePostedLastAndWakesTheWindow) {
     waiting.finish();
   });
   const auto deadline = farOff();
-  EXPECT_TRUE(waiting.waitForPicture(deadline).finished);
+  EXPECT_TRUE(waiting.waitForScreen(deadline).finished);
   EXPECT_LT(WindowMailbox::Clock::now(), deadline);
   program.join();
 }

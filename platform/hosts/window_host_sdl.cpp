@@ -3,9 +3,9 @@
 // The window lives on a thread of its own (WindowPresenter), which draws in step with the
 // display's retrace; this side runs inside the platform calls the program makes
 // (Host::service, waitForInput, delay) and never waits for the window. At most 70 times a
-// second it scans out the adapter and posts the picture to the window's mailbox; each is a
-// finished state of the adapter (the program is between two platform calls), so the
-// window never shows half of a presented frame. At most once a millisecond it takes the
+// second it posts a copy of the adapter to the window's mailbox, for the window's thread
+// to scan out; each is a finished state of the adapter (the program is between two
+// platform calls), so the window never shows half of a presented frame. At most once a millisecond it takes the
 // window's input from the mailbox: keys go through the key feed to the PC's keyboard, and
 // the window's requests (screenshot, recording, close) are carried out here, on the
 // program's own state.
@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,6 @@
 #include "platform/hosts/window_mailbox.h"
 #include "platform/hosts/window_pictures.h"
 #include "platform/hosts/window_presenter_sdl.h"
-#include "platform/screen_image.h"
 
 namespace pc {
 namespace {
@@ -74,6 +74,7 @@ class WindowHost final : public Host {
   Clock::time_point nextRefresh_{};
   std::int64_t drawingMs_ = 0;
   std::optional<ScreenRecording> recording_;
+  std::unique_ptr<AdapterSnapshot> spare_;  // the next refresh's copy
 };
 
 void WindowHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
@@ -82,8 +83,8 @@ void WindowHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
     nextPump_ = now + pumpInterval;
     takeInput(adapter);
   }
-  // The keys' clock leaves out the time spent scanning out: a code stays at the port for
-  // as long as the program could have read it.
+  // The keys' clock leaves out the time spent on the refresh: a code stays at the port
+  // for as long as the program could have read it.
   feed_.deliver(keyboard, steadyMs(now) - drawingMs_);
   if (now >= nextRefresh_) {
     nextRefresh_ += refreshInterval;
@@ -134,7 +135,10 @@ void WindowHost::act(const WindowInput& input, const VideoAdapter& adapter) {
 
 void WindowHost::refresh(const VideoAdapter& adapter) {
   const bool cursorOn = (steadyMs(Clock::now()) / cursorPhaseMs) % 2 == 0;
-  mailbox_.postPicture(scanOut(adapter, cursorOn));
+  if (!spare_) spare_ = std::make_unique<AdapterSnapshot>();
+  spare_->adapter = adapter;
+  spare_->cursorVisible = cursorOn;
+  spare_ = mailbox_.postScreen(std::move(spare_));
   if (recording_) recording_->frameShown(adapter);
 }
 

@@ -2,12 +2,14 @@
 
 namespace pc {
 
-void WindowMailbox::postPicture(ScreenImage picture) {
+std::unique_ptr<AdapterSnapshot> WindowMailbox::postScreen(
+    std::unique_ptr<AdapterSnapshot> screen) {
   {
     const std::lock_guard lock(mutex_);
-    picture_ = std::move(picture);
+    screen_.swap(screen);
   }
-  pictureOrFinish_.notify_one();
+  screenOrFinish_.notify_one();
+  return screen;
 }
 
 std::vector<WindowInput> WindowMailbox::takeInput() {
@@ -27,7 +29,7 @@ void WindowMailbox::finish() {
     const std::lock_guard lock(mutex_);
     finished_ = true;
   }
-  pictureOrFinish_.notify_one();
+  screenOrFinish_.notify_one();
 }
 
 void WindowMailbox::postInput(std::vector<WindowInput>& inputs) {
@@ -40,12 +42,10 @@ void WindowMailbox::postInput(std::vector<WindowInput>& inputs) {
   input_.notify_one();
 }
 
-WindowMailbox::Delivery WindowMailbox::waitForPicture(Clock::time_point deadline) {
+WindowMailbox::Delivery WindowMailbox::waitForScreen(Clock::time_point deadline) {
   std::unique_lock lock(mutex_);
-  pictureOrFinish_.wait_until(lock, deadline, [&] { return picture_ || finished_; });
-  Delivery delivery{std::move(picture_), finished_};
-  picture_.reset();
-  return delivery;
+  screenOrFinish_.wait_until(lock, deadline, [&] { return screen_ || finished_; });
+  return {std::move(screen_), finished_};
 }
 
 }  // namespace pc

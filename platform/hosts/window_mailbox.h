@@ -2,43 +2,51 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include "platform/hosts/window_input.h"
-#include "platform/screen_image.h"
+#include "platform/video_adapter.h"
 
 namespace pc {
 
+// A finished state of the adapter (the program is between two platform calls), to be
+// scanned out on the window's thread: a copy costs the program far less than a scan-out
+// of the text mode.
+struct AdapterSnapshot {
+  VideoAdapter adapter;
+  bool cursorVisible = false;
+};
+
 // What the program's thread and the window's thread hand each other: the latest finished
-// picture one way (one not yet taken is replaced), the window's input the other. Each side
+// screen one way (one not yet taken is replaced), the window's input the other. Each side
 // holds the lock only to move things in or out, so neither ever waits for the other's work.
 class WindowMailbox {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The program's side.
-  void postPicture(ScreenImage picture);
+  // The program's side. Returns the snapshot it replaces, if any, for the next post.
+  std::unique_ptr<AdapterSnapshot> postScreen(std::unique_ptr<AdapterSnapshot> screen);
   std::vector<WindowInput> takeInput();
   void waitForInput(Clock::time_point deadline);  // returns early once input is waiting
-  void finish();  // the window's thread ends after the picture posted last
+  void finish();  // the window's thread ends after the screen posted last
 
   // The window's side.
   void postInput(std::vector<WindowInput>& inputs);  // moves them out
   struct Delivery {
-    std::optional<ScreenImage> picture;
+    std::unique_ptr<AdapterSnapshot> screen;
     bool finished = false;
   };
-  // At once when a picture is waiting or the program has finished, else at the deadline or
+  // At once when a screen is waiting or the program has finished, else at the deadline or
   // when either happens.
-  Delivery waitForPicture(Clock::time_point deadline);
+  Delivery waitForScreen(Clock::time_point deadline);
 
  private:
   std::mutex mutex_;
-  std::condition_variable pictureOrFinish_;
+  std::condition_variable screenOrFinish_;
   std::condition_variable input_;
-  std::optional<ScreenImage> picture_;
+  std::unique_ptr<AdapterSnapshot> screen_;
   std::vector<WindowInput> inputs_;
   bool finished_ = false;
 };

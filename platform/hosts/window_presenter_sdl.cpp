@@ -7,6 +7,7 @@
 #include "platform/hosts/host_factory.h"
 #include "platform/hosts/window_input_sdl.h"
 #include "platform/hosts/window_layout.h"
+#include "platform/screen_image.h"
 
 namespace pc {
 namespace {
@@ -54,9 +55,9 @@ void WindowPresenter::run(std::promise<void>& opened) {
   opened.set_value();
   for (bool finished = false; !finished;) {
     WindowMailbox::Delivery delivery =
-        mailbox_.waitForPicture(WindowMailbox::Clock::now() + pumpInterval);
+        mailbox_.waitForScreen(WindowMailbox::Clock::now() + pumpInterval);
     pumpInput();
-    if (delivery.picture) draw(*delivery.picture);
+    if (delivery.screen) draw(scanOut(delivery.screen->adapter, delivery.screen->cursorVisible));
     finished = delivery.finished;
   }
   close();

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/hosts/window_mailbox.h"
+#include "platform/screen_image.h"
 
 namespace pc {
 
 // The SDL window on a thread of its own, which SDL wants to own the window, its renderer
-// and its events: it shows each picture the mailbox brings, in step with the display's
+// and its events: it scans out and shows each screen the mailbox brings, in step with the display's
 // retrace where the renderer offers that (so the picture never tears) and as it comes
 // where not, and posts the window's input back. A present that waits for the retrace, or
 // a display that is slow to answer, holds back only this thread.
@@ -21,7 +22,7 @@ class WindowPresenter {
  public:
   // Opens the window; throws HostUnavailable when it cannot.
   WindowPresenter(WindowMailbox& mailbox, const std::string& title);
-  // Shows the picture posted last, closes the window and gives SDL back.
+  // Shows the screen posted last, closes the window and gives SDL back.
   ~WindowPresenter();
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
