@@ -68,11 +68,11 @@ class WindowHost final : public Host {
   void toggleRecording();
 
   WindowMailbox mailbox_;
-  std::optional<WindowPresenter> presenter_;  // goes before the mailbox
+  std::optional<WindowPresenter> presenter_;  // after the mailbox: it ends first
   WindowKeyFeed feed_;
   Clock::time_point nextPump_{};
   Clock::time_point nextRefresh_{};
-  std::int64_t drawingMs_ = 0;
+  std::int64_t refreshingMs_ = 0;
   std::optional<ScreenRecording> recording_;
   std::unique_ptr<AdapterSnapshot> spare_;  // the next refresh's copy
 };
@@ -85,12 +85,12 @@ void WindowHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
   }
   // The keys' clock leaves out the time spent on the refresh: a code stays at the port
   // for as long as the program could have read it.
-  feed_.deliver(keyboard, steadyMs(now) - drawingMs_);
+  feed_.deliver(keyboard, steadyMs(now) - refreshingMs_);
   if (now >= nextRefresh_) {
     nextRefresh_ += refreshInterval;
     if (nextRefresh_ <= now) nextRefresh_ = now + refreshInterval;
     refresh(adapter);
-    drawingMs_ += steadyMs(Clock::now()) - steadyMs(now);
+    refreshingMs_ += steadyMs(Clock::now()) - steadyMs(now);
   }
 }
 
