@@ -3,6 +3,15 @@
 #include "engine/engine_state.h"
 #include "platform/frame_buffer.h"
 
+void setMeshCountsAndClipWindow() {
+  vertexCount = 2048;
+  triangleCount = 4032;
+  clipLeft = 10;
+  clipTop = 10;
+  clipRight = 310;
+  clipBottom = 190;
+}
+
 void storePackedDecimal(std::uint32_t count, std::uint8_t digits[10]) {
   for (int byte = 0; byte < 9; ++byte) {
     const std::uint32_t units = count % 10;

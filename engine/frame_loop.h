@@ -4,6 +4,10 @@
 
 // The steps both renderers' frame loops share around the engine's stages.
 
+// The counts of the spring mesh and the drawing window, as both renderers set them at
+// start: 2048 vertices, 4032 triangles, columns 10 to 310 and rows 10 to 190.
+void setMeshCountsAndClipWindow();
+
 // Writes count into digits as the floating-point unit's 80-bit packed decimal: bytes 0
 // to 8 hold 18 digits, two per byte, units in the low nibble of byte 0; byte 9 is the
 // sign byte, 0.

@@ -48,12 +48,7 @@ void setPalette() {
 }
 
 void setEngineConstants() {
-  vertexCount = 2048;
-  triangleCount = 4032;
-  clipLeft = 10;
-  clipTop = 10;
-  clipRight = 310;
-  clipBottom = 190;
+  setMeshCountsAndClipWindow();
 }
 
 void start() {

@@ -65,12 +65,7 @@ inline void useEngineBuffers() {
   modelVertices = b.model;
   triangleList = b.triangles;
   rotatedVertices = b.rotated;
-  vertexCount = 2048;
-  triangleCount = 4032;
-  clipLeft = 10;
-  clipTop = 10;
-  clipRight = 310;
-  clipBottom = 190;
+  setMeshCountsAndClipWindow();
 }
 
 // A program's start in the current rounding mode: motion and frame-rate state at their
