@@ -520,7 +520,19 @@ TEST_F(WindowHostTest, KeysGiveSetOneCodesAndTheirBiosCharacters) {
   // Typed at a human pace, so that the card, polling the port, sees every code.
   keys({"--delay", "150", "a", "shift+a", "Up", "F1", "F12", "Return", "BackSpace", "Tab",
         "ctrl+a"});
-  xdotool({"type", "--delay", "200", "é½"});
+  // Characters outside the keyboard map: xdotool maps each to a spare key for a moment,
+  // and on a loaded machine the window may read that key after the map is put back, so
+  // the character never arrives. Such a key is lost, never mistyped: type it again.
+  for (const auto& [character, code] : {std::pair{"é", "82"}, {"½", "ab"}}) {
+    bool arrived = false;
+    for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
+      xdotool({"type", "--delay", "200", character});
+      arrived = eventually(
+          [&] { return cardReport().find(std::string("key ") + code + "\n") != std::string::npos; },
+          3s);
+    }
+    EXPECT_TRUE(arrived) << character;
+  }
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
   std::string keysRead, ports;
   std::istringstream lines(cardReport());
