@@ -12,6 +12,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
+#include "engine/raster_positions.h"
 #include "engine/reciprocals.h"
 #include "platform/frame_buffer.h"
 
@@ -27,15 +28,18 @@ struct Edge {
   EdgeValues at, step;
 };
 
-// The frame and the window's columns, read once per triangle: every pixel store could
-// alias the globals.
+// Which triangle holds each pixel, for triangles drawn out of list order.
+std::uint16_t depthOwners[pc::frameBytes];
+
+// The frame, the window's columns and the triangle being drawn, read once per triangle:
+// every pixel store could alias the globals.
 struct Target {
   std::uint8_t* pixels;
   std::int32_t* depths;
+  std::uint16_t* owners;
   std::int32_t left, right;
+  std::uint16_t triangle;
 };
-
-std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
 
 // Inlined, as drawSpan is, so that the small records stay in registers instead of being
 // passed through memory between the x87 and SSE units.
@@ -53,8 +57,8 @@ std::int32_t cornerRow(float y) { return roundToInt32(y + 0.5L); }
   return {roundToInt32(dx * 65536), static_cast<float>(dz), static_cast<float>(ds)};
 }
 
-Edge edgeFrom(const ShadeVertex& corner, const EdgeValues& step) {
-  return {{roundScaledToInt32(corner.x, 65536), corner.z, corner.shade}, step};
+Edge edgeFrom(const PlacedCorner& corner, const EdgeValues& step) {
+  return {{corner.x, corner.at.z, corner.at.shade}, step};
 }
 
 std::int32_t wrappingSum(std::int32_t a, std::uint32_t b) {
@@ -79,21 +83,27 @@ void advanceOneRow(Edge& edge) {
   edge.at.shade = edge.at.shade + edge.step.shade;
 }
 
-// floor(x + 0.5) of a 16.16 value, whatever the rounding mode: floor((x + 2^15) / 2^16),
-// the shift plus bit 15 in one addition, which 64 bits keep from overflowing.
-std::int32_t spanColumn(std::int32_t x) {
-  return static_cast<std::int32_t>((std::int64_t{x} + 0x8000) >> 16);
-}
-
-// The depth test and the two stores of one pixel.
-void drawPixel(std::uint8_t& pixel, std::int32_t& depthEntry, std::uint32_t depth,
-               std::uint32_t shade) {
-  if (static_cast<std::int32_t>(depth) < depthEntry) {
-    depthEntry = static_cast<std::int32_t>(depth);
-    pixel = static_cast<std::uint8_t>(shade >> 8);
+// The depth test and the stores of the pixel at index i of the three arrays.
+template <PixelRule rule>
+[[gnu::always_inline]] inline void drawPixel(const Target& target, std::uint8_t* pixels,
+                                             std::int32_t* depths, std::uint16_t* owners,
+                                             std::intptr_t i, std::uint32_t depth,
+                                             std::uint32_t shade) {
+  const auto d = static_cast<std::int32_t>(depth);
+  if (d < depths[i]) {
+    depths[i] = d;
+    pixels[i] = static_cast<std::uint8_t>(shade >> 8);
+    if constexpr (rule != PixelRule::nearer) owners[i] = target.triangle;
+  } else if constexpr (rule == PixelRule::nearerOrEarlierInList) {
+    // An entry still at the clear value was never written: no owner to compare with.
+    if (d == depths[i] && d != clearedDepth && target.triangle < owners[i]) {
+      pixels[i] = static_cast<std::uint8_t>(shade >> 8);
+      owners[i] = target.triangle;
+    }
   }
 }
 
+template <PixelRule rule>
 [[gnu::always_inline]] inline void drawSpan(const Target& target, std::int32_t row,
                                             const EdgeValues& left, const EdgeValues& right) {
   std::int32_t first = spanColumn(left.x);
@@ -106,8 +116,8 @@ void drawPixel(std::uint8_t& pixel, std::int32_t& depthEntry, std::uint32_t dept
   // Half the spans are one pixel: inside the window by the test above, so nothing to clip,
   // and its steps would never be applied.
   if (length == 0) {
-    const std::int32_t offset = row * pc::screenColumns + first;
-    drawPixel(target.pixels[offset], target.depths[offset], depth, shade);
+    const std::intptr_t offset = row * pc::screenColumns + first;
+    drawPixel<rule>(target, target.pixels, target.depths, target.owners, offset, depth, shade);
     return;
   }
   // (d * (1/n)) * 2^16 is d * ((1/n) * 2^16): the scaled reciprocal is exact, and a
@@ -130,8 +140,9 @@ void drawPixel(std::uint8_t& pixel, std::int32_t& depthEntry, std::uint32_t dept
   const std::int32_t end = row * pc::screenColumns + first + length + 1;
   std::uint8_t* pixels = target.pixels + end;
   std::int32_t* depths = target.depths + end;
+  std::uint16_t* owners = target.owners + end;
   for (std::intptr_t c = -(std::intptr_t{length} + 1); c < 0; ++c) {
-    drawPixel(pixels[c], depths[c], depth, shade);
+    drawPixel<rule>(target, pixels, depths, owners, c, depth, shade);
     depth += depthStep;
     shade += shadeStep;
   }
@@ -142,26 +153,25 @@ std::int32_t rowsBetween(std::int32_t top, std::int32_t bottom) {
                                    static_cast<std::uint32_t>(top));
 }
 
-}  // namespace
-
-void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
-                        const ShadeVertex& third) {
-  const ShadeVertex* v0 = &first;
-  const ShadeVertex* v1 = &second;
-  const ShadeVertex* v2 = &third;
-  std::int32_t y0 = cornerRow(first.y), y1 = cornerRow(second.y), y2 = cornerRow(third.y);
+template <PixelRule rule>
+void drawTriangle(const PlacedCorner& first, const PlacedCorner& second,
+                  const PlacedCorner& third, std::uint16_t triangle) {
+  const PlacedCorner* v0 = &first;
+  const PlacedCorner* v1 = &second;
+  const PlacedCorner* v2 = &third;
+  std::int32_t y0 = first.row, y1 = second.row, y2 = third.row;
   if (y1 < y0) std::swap(v0, v1), std::swap(y0, y1);
   if (y2 < y0) std::swap(v0, v2), std::swap(y0, y2);
   if (y2 < y1) std::swap(v1, v2), std::swap(y1, y2);
   const std::int32_t top = clipTop, bottom = clipBottom;
   if (y0 > bottom) return;
 
-  const EdgeValues middleToBottom = edgeSteps(*v1, *v2, rowsBetween(y1, y2));
-  const EdgeValues topToBottom = edgeSteps(*v0, *v2, rowsBetween(y0, y2));
+  const EdgeValues middleToBottom = edgeSteps(v1->at, v2->at, rowsBetween(y1, y2));
+  const EdgeValues topToBottom = edgeSteps(v0->at, v2->at, rowsBetween(y0, y2));
   Edge a, b;
   std::int32_t sectionEnd;
   if (y1 > y0) {
-    a = edgeFrom(*v0, edgeSteps(*v0, *v1, rowsBetween(y0, y1)));
+    a = edgeFrom(*v0, edgeSteps(v0->at, v1->at, rowsBetween(y0, y1)));
     b = edgeFrom(*v0, topToBottom);
     sectionEnd = y1 - 1;
   } else {
@@ -194,14 +204,14 @@ void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
     row = top;
   }
 
-  const Target target{frameBuffer, depthBuffer, clipLeft, clipRight};
+  const Target target{frameBuffer, depthBuffer, depthOwners, clipLeft, clipRight, triangle};
   for (;;) {
     for (; row <= sectionEnd; ++row) {
       // The left end is A only where A lies strictly left of B.
       if (a.at.x < b.at.x)
-        drawSpan(target, row, a.at, b.at);
+        drawSpan<rule>(target, row, a.at, b.at);
       else
-        drawSpan(target, row, b.at, a.at);
+        drawSpan<rule>(target, row, b.at, a.at);
       advanceOneRow(a);
       advanceOneRow(b);
     }
@@ -209,4 +219,20 @@ void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
     sectionEnd = y2;
     a.step = middleToBottom;
   }
+}
+
+}  // namespace
+
+void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
+                        const ShadeVertex& third) {
+  drawTriangle<PixelRule::nearer>(placeCorner(first), placeCorner(second), placeCorner(third),
+                                  0);
+}
+
+void drawPlacedTriangle(const PlacedCorner& first, const PlacedCorner& second,
+                        const PlacedCorner& third, std::uint16_t triangle, PixelRule rule) {
+  if (rule == PixelRule::nearerOrEarlierInList)
+    drawTriangle<PixelRule::nearerOrEarlierInList>(first, second, third, triangle);
+  else
+    drawTriangle<PixelRule::nearerRecorded>(first, second, third, triangle);
 }

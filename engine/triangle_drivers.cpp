@@ -1,20 +1,20 @@
 #include "engine/triangle_drivers.h"
 
 #include "engine/engine_state.h"
+#include "engine/occlusion.h"
 #include "engine/rasterizer.h"
 
 namespace {
 
-// The three corner records a driver refills for every triangle, field by field: the
-// rasterizer loads single fields of them, which a store of a whole record would delay.
-ShadeVertex corners[3];
+// Every vertex's corner, refilled once a frame from rotatedVertices and the shades: a
+// vertex is a corner of up to six triangles.
+PlacedCorner corners[4096];
 
-void fillCorner(ShadeVertex& corner, std::int32_t vertex, float shade) {
-  const SpringVertex& p = rotatedVertices[vertex];
-  corner.x = p.x;
-  corner.y = p.y;
-  corner.z = p.z;
-  corner.shade = shade;
+void placeCorners(const float* shades) {
+  for (std::int32_t v = 0; v < vertexCount; ++v) {
+    const SpringVertex& p = rotatedVertices[v];
+    corners[v] = placeCorner({p.x, p.y, p.z, shades[v]});
+  }
 }
 
 // A corner's shade depends on its vertex alone, so each vertex's is worked out once, in
@@ -28,14 +28,28 @@ void computeNormalShades() {
   }
 }
 
-// Triangles 0 to count - 1 with each corner's shade taken from its vertex's entry.
+// The triangles that face away, kept for the second pass.
+std::uint16_t facingAway[4096];
+
+// Triangles 0 to count - 1 with each corner's shade taken from its vertex's entry. Those
+// facing the eye are drawn first, then the others, most of which the first have hidden by
+// then and need no drawing: the depth rules make the pixels those of list order.
 void drawTriangles(std::int32_t count, const float* shades) {
+  placeCorners(shades);
+  std::int32_t away = 0;
   for (std::int32_t t = 0; t < count; ++t) {
     const TriangleIndices& tri = triangleList[t];
-    fillCorner(corners[0], tri.i0, shades[tri.i0]);
-    fillCorner(corners[1], tri.i1, shades[tri.i1]);
-    fillCorner(corners[2], tri.i2, shades[tri.i2]);
-    drawShadedTriangle(corners[0], corners[1], corners[2]);
+    const PlacedCorner &a = corners[tri.i0], &b = corners[tri.i1], &c = corners[tri.i2];
+    if (facesTheEye(a, b, c))
+      drawPlacedTriangle(a, b, c, static_cast<std::uint16_t>(t), PixelRule::nearerRecorded);
+    else
+      facingAway[away++] = static_cast<std::uint16_t>(t);
+  }
+  for (std::int32_t k = 0; k < away; ++k) {
+    const TriangleIndices& tri = triangleList[facingAway[k]];
+    const PlacedCorner &a = corners[tri.i0], &b = corners[tri.i1], &c = corners[tri.i2];
+    if (!hiddenByDrawnDepths(a, b, c))
+      drawPlacedTriangle(a, b, c, facingAway[k], PixelRule::nearerOrEarlierInList);
   }
 }
 

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // The two ways of turning the projected mesh into shaded corners: triangles 0 to
-// count - 1 of triangleList, in order, corners in the record's order. Nothing is drawn
-// for a count below 1.
+// count - 1 of triangleList (at most the list's room, 4096), corners in the record's
+// order, with the pixels and depths of drawing them in list order after the buffers were
+// cleared. Nothing is drawn for a count below 1.
 
 // springlit: each corner's shade is its vertex's vertexShades entry.
 void drawLitTriangles(std::int32_t count);

@@ -1,0 +1,192 @@
+// The drivers draw the triangles facing the eye first and skip others that the drawn
+// depths hide: the pixels and depths must be those of drawing every triangle in list order.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/occlusion.h"
+#include "engine/rasterizer.h"
+#include "engine/triangle_drivers.h"
+#include "tests/engine_harness.h"
+
+namespace mode13::test {
+namespace {
+
+struct DrawnBuffers {
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::int32_t> depths;
+  bool operator==(const DrawnBuffers&) const = default;
+};
+
+DrawnBuffers drawnBuffers() {
+  return {{frameBuffer, frameBuffer + pc::frameBytes}, {depthBuffer, depthBuffer + pc::frameBytes}};
+}
+
+// Every triangle of the list through drawShadedTriangle, in order, as the drivers' shades
+// give them.
+DrawnBuffers drawnInListOrder(std::int32_t count, const float* shades) {
+  clearDepthBuffer();
+  clearFrameBuffer();
+  for (std::int32_t t = 0; t < count; ++t) {
+    const TriangleIndices& tri = triangleList[t];
+    ShadeVertex corners[3];
+    const std::int32_t indices[] = {tri.i0, tri.i1, tri.i2};
+    for (int k = 0; k < 3; ++k) {
+      const SpringVertex& p = rotatedVertices[indices[k]];
+      corners[k] = {p.x, p.y, p.z, shades[indices[k]]};
+    }
+    drawShadedTriangle(corners[0], corners[1], corners[2]);
+  }
+  return drawnBuffers();
+}
+
+DrawnBuffers drawnByDriver(void (*driver)(std::int32_t), std::int32_t count) {
+  clearDepthBuffer();
+  clearFrameBuffer();
+  driver(count);
+  return drawnBuffers();
+}
+
+std::vector<float> normalShades() {
+  std::vector<float> shades(vertexCount);
+  for (std::int32_t v = 0; v < vertexCount; ++v) {
+    const SpringVertex& n = vertexNormals[v];
+    shades[v] = static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
+  }
+  return shades;
+}
+
+TEST(DrawOrder, EveryFrameOfBothProgramsMatchesListOrderInPixelsAndDepths) {
+  for (const bool springnormal : {false, true}) {
+    const RoundingMode mode(springnormal ? FE_TOWARDZERO : FE_TONEAREST);
+    const std::span<const NamedStage> stages =
+        springnormal ? std::span<const NamedStage>(springnormalFrame) : springlitFrame;
+    // The stages up to the clears: the drawing is redone here.
+    const auto beforeDrawing = stages.first(stages.size() - 6);
+    startEngine();
+    for (int frame = 0; frame < 1024; ++frame) {
+      runFrame(beforeDrawing);
+      const DrawnBuffers expected =
+          springnormal ? drawnInListOrder(triangleCount, normalShades().data())
+                       : drawnInListOrder(triangleCount, vertexShades);
+      const DrawnBuffers drawn =
+          drawnByDriver(springnormal ? drawNormalShadedTriangles : drawLitTriangles, triangleCount);
+      ASSERT_TRUE(drawn == expected) << (springnormal ? "springnormal" : "springlit")
+                                     << " frame " << frame;
+    }
+  }
+}
+
+// Hand-made triangles: the vertices, the shades and the list are set by each test.
+class HandMadeTriangles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useEngineBuffers();
+    buildReciprocalTable();
+  }
+  void TearDown() override { useEngineBuffers(); }
+
+  void addTriangle(SpringVertex a, SpringVertex b, SpringVertex c, float shade) {
+    const std::int32_t first = vertexCount;
+    for (const SpringVertex& p : {a, b, c}) {
+      rotatedVertices[vertexCount] = p;
+      vertexShades[vertexCount++] = shade;
+    }
+    triangleList[triangleCount++] = {first, first + 1, first + 2};
+  }
+  void expectListOrder() {
+    const DrawnBuffers expected = drawnInListOrder(triangleCount, vertexShades);
+    EXPECT_TRUE(drawnByDriver(drawLitTriangles, triangleCount) == expected);
+  }
+};
+
+// One winding and the other, over the same rows and columns.
+constexpr SpringVertex p0{50, 20, 0}, p1{90, 20, 0}, p2{70, 60, 0};
+
+SpringVertex at(SpringVertex p, float depth) { return {p.x, p.y, depth}; }
+
+TEST_F(HandMadeTriangles, AtEqualDepthTheEarlierTriangleKeepsItsPixelsWhicheverIsDrawnFirst) {
+  vertexCount = triangleCount = 0;
+  addTriangle(at(p0, 300), at(p1, 300), at(p2, 300), 10);  // facing away: drawn second
+  addTriangle(at(p0, 300), at(p2, 300), at(p1, 300), 40);  // facing the eye: drawn first
+  ASSERT_FALSE(facesTheEye(placeCorner({p0.x, p0.y, 300, 0}), placeCorner({p1.x, p1.y, 300, 0}),
+                           placeCorner({p2.x, p2.y, 300, 0})));
+  expectListOrder();
+  clearDepthBuffer();
+  clearFrameBuffer();
+  drawLitTriangles(triangleCount);
+  EXPECT_EQ(frameBuffer[40 * 320 + 70], 10);
+}
+
+TEST_F(HandMadeTriangles, OnlyATriangleWhollyBehindNearerDepthsIsSkipped) {
+  struct Case {
+    const char* what;
+    float coverDepth, behindDepth;
+    float coverTop;  // below 20, the cover hides all of the triangle behind it
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"far behind, fully covered", 300, 400, 10, true},
+      {"a hair behind", 300, 300.1f, 10, false},
+      {"in front", 400, 300, 10, false},
+      {"covered but for a strip", 300, 400, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vertexCount = triangleCount = 0;
+    // The cover faces the eye and reaches past the rectangle around the triangle behind,
+    // which faces away.
+    addTriangle(at({20, c.coverTop, 0}, c.coverDepth), at({70, 140, 0}, c.coverDepth),
+                at({120, c.coverTop, 0}, c.coverDepth), 20);
+    addTriangle(at(p0, c.behindDepth), at(p1, c.behindDepth), at(p2, c.behindDepth), 50);
+    expectListOrder();
+    clearDepthBuffer();
+    drawLitTriangles(1);
+    const SpringVertex behind[] = {at(p0, c.behindDepth), at(p1, c.behindDepth),
+                                   at(p2, c.behindDepth)};
+    const auto placed = [](SpringVertex p) { return placeCorner({p.x, p.y, p.z, 50}); };
+    EXPECT_EQ(hiddenByDrawnDepths(placed(behind[0]), placed(behind[1]), placed(behind[2])),
+              c.skipped);
+  }
+}
+
+TEST(Occlusion, OnlyTrianglesFullyBehindNearerDepthsAreHidden) {
+  useEngineBuffers();
+  const RoundingMode mode(FE_TONEAREST);
+  struct Case {
+    const char* what;
+    ShadeVertex a, b, c;
+    std::int32_t drawnDepth;  // everywhere on the screen
+    bool hidden;
+  };
+  const std::int32_t near = 100 << 16;
+  const Case cases[] = {
+      {"small and far behind", {50, 20, 300, 0}, {60, 20, 300, 0}, {55, 30, 300, 0}, near, true},
+      {"as near as the drawn depths", {50, 20, 100, 0}, {60, 20, 100, 0}, {55, 30, 100, 0}, near,
+       false},
+      {"nothing drawn yet", {50, 20, 300, 0}, {60, 20, 300, 0}, {55, 30, 300, 0}, clearedDepth,
+       false},
+      {"taller than the proven extent", {50, 20, 300, 0}, {60, 20, 300, 0}, {55, 90, 300, 0},
+       near, false},
+      {"behind the eye", {50, 20, 0.5f, 0}, {60, 20, 300, 0}, {55, 30, 300, 0}, near, false},
+      {"a corner at NaN", {50, 20, 300, 0}, {60, 20, 300, 0}, {55, __builtin_nanf(""), 300, 0},
+       near, false},
+      {"wholly above the window", {50, 0, 300, 0}, {60, 0, 300, 0}, {55, 5, 300, 0}, clearedDepth,
+       true},
+  };
+  for (const Case& c : cases) {
+    std::fill(depthBuffer, depthBuffer + pc::frameBytes, c.drawnDepth);
+    EXPECT_EQ(hiddenByDrawnDepths(placeCorner(c.a), placeCorner(c.b), placeCorner(c.c)), c.hidden)
+        << c.what;
+  }
+  // One farther pixel where the triangle reaches, at its right end, is enough to draw it.
+  std::fill(depthBuffer, depthBuffer + pc::frameBytes, near);
+  depthBuffer[25 * pc::screenColumns + 58] = clearedDepth;
+  EXPECT_FALSE(hiddenByDrawnDepths(placeCorner({50, 20, 300, 0}), placeCorner({60, 20, 300, 0}),
+                                   placeCorner({55, 30, 300, 0})));
+}
+
+}  // namespace
+}  // namespace mode13::test
