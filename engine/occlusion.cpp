@@ -12,20 +12,21 @@
 namespace {
 
 // The bounds below are shown for triangles up to this many rows and columns, at depths from
-// 1 to farthestDepth and positions within +-positionLimit.
+// 1 to farthestDepth and rows and columns within +-positionLimit.
 constexpr std::int32_t largestExtent = 64;
-constexpr float farthestDepth = 4096, positionLimit = 4096;
+constexpr float farthestDepth = 4096;
+constexpr std::int32_t positionLimit = 4096, positionLimitX = positionLimit << 16;
 
 // How far below the nearest corner's depth (16.16) a drawn depth can fall. An edge's depth
 // gains at most one float ulp (2^-11 below 4096, 32 in 16.16) a row from its additions,
-// and the rounding of its step adds at most twice the step's own ulp over the whole edge
-// (64 more); so over 65 rows it stays within 2144 of the corners' range. Along a span of
-// at most 67 columns, the first depth is one rounding off and each pixel's step at most one
-// more, 68 in all. 16384 leaves room to spare.
+// 65 rows at most, and the roundings of its steps add at most twice a step's own ulp over
+// each of its two sections (128 more): it stays within 2208 of the corners' range. Along a
+// span of at most 67 columns, the first depth is one rounding off and each pixel's step at
+// most one more, 68 in all. 16384 leaves room to spare.
 constexpr std::int32_t depthSlack = 16384;
 
-// How far (16.16) an edge's x can drift outside the corners' columns: one unit a row from
-// the rounding of its step, and one from its start, over at most 65 rows.
+// How far (16.16) an edge's x can drift outside the corners' columns: one unit from its
+// start and one a row from the rounding of its step, over at most 65 rows in two sections.
 constexpr std::int32_t xMargin = 256;
 
 __m128i load4(const std::int32_t* depths) {
@@ -52,32 +53,23 @@ bool allNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left, std
 
 }  // namespace
 
-bool facesTheEye(const PlacedCorner& first, const PlacedCorner& second,
-                 const PlacedCorner& third) {
-  // Any answer is correct for the drivers; this one only has to be cheap and usually right.
-  const std::int64_t dx1 = std::int64_t{second.x} - first.x, dy1 = std::int64_t{second.row} - first.row;
-  const std::int64_t dx2 = std::int64_t{third.x} - first.x, dy2 = std::int64_t{third.row} - first.row;
-  return dx1 * dy2 - dy1 * dx2 <= 0;
-}
-
-std::int32_t nearestDrawableDepth(const ShadeVertex& corner) {
-  // Written so that a NaN fails.
-  const bool shown = corner.z >= 1 && corner.z < farthestDepth && corner.x > -positionLimit &&
-                     corner.x < positionLimit && corner.y > -positionLimit &&
-                     corner.y < positionLimit;
-  return shown ? roundScaledToInt32(corner.z, 65536) - depthSlack : INT32_MIN;
-}
-
 bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
                          const PlacedCorner& third) {
-  const std::int32_t bound = std::min({first.depthFloor, second.depthFloor, third.depthFloor});
-  const auto [topRow, bottomRow] = std::minmax({first.row, second.row, third.row});
-  const auto [leftX, rightX] = std::minmax({first.x, second.x, third.x});
+  const std::int32_t topRow = std::min(std::min(first.row, second.row), third.row);
+  const std::int32_t bottomRow = std::max(std::max(first.row, second.row), third.row);
+  const std::int32_t leftX = std::min(std::min(first.x, second.x), third.x);
+  const std::int32_t rightX = std::max(std::max(first.x, second.x), third.x);
+  const float nearest = std::min(std::min(first.at.z, second.at.z), third.at.z);
+  const float farthest = std::max(std::max(first.at.z, second.at.z), third.at.z);
+  // Written so that a NaN depth fails; a NaN x or y gives a row or column out of range.
+  if (!(nearest >= 1 && farthest < farthestDepth) || bottomRow - topRow > largestExtent ||
+      topRow < -positionLimit || bottomRow > positionLimit || leftX < -positionLimitX ||
+      rightX > positionLimitX)
+    return false;
   const std::int32_t leftColumn = spanColumn(leftX - xMargin);
   const std::int32_t rightColumn = spanColumn(rightX + xMargin);
-  if (bound == INT32_MIN || bottomRow - topRow > largestExtent ||
-      rightColumn - leftColumn > largestExtent)
-    return false;
+  if (rightColumn - leftColumn > largestExtent) return false;
   return allNearerThan(std::max(topRow, clipTop), std::min(bottomRow, clipBottom),
-                       std::max(leftColumn, clipLeft), std::min(rightColumn, clipRight), bound);
+                       std::max(leftColumn, clipLeft), std::min(rightColumn, clipRight),
+                       roundScaledToInt32(nearest, 65536) - depthSlack);
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/engine_types.h"
 #include "engine/placed_corner.h"
 
 // Two questions the triangle drivers ask to draw less: which way a triangle faces, and
@@ -10,13 +9,15 @@
 
 // Whether the corners run one way round on the screen (or lie on a line). On the closed
 // parts of the spring these are the triangles facing the eye: drawn first, they hide most
-// of the others.
-bool facesTheEye(const PlacedCorner& first, const PlacedCorner& second,
-                 const PlacedCorner& third);
-
-// A corner's depthFloor: below every depth that a triangle of at most 64 rows and columns
-// with this corner can draw, or INT32_MIN for a corner outside the range this is shown for.
-std::int32_t nearestDrawableDepth(const ShadeVertex& corner);
+// of the others. Any answer is correct for the drivers; this one is cheap and usually right.
+inline bool facesTheEye(const PlacedCorner& first, const PlacedCorner& second,
+                        const PlacedCorner& third) {
+  const std::int64_t dx1 = std::int64_t{second.x} - first.x;
+  const std::int64_t dy1 = std::int64_t{second.row} - first.row;
+  const std::int64_t dx2 = std::int64_t{third.x} - first.x;
+  const std::int64_t dy2 = std::int64_t{third.row} - first.row;
+  return dx1 * dy2 - dy1 * dx2 <= 0;
+}
 
 // True only if every pixel the rasterizer could give this triangle already holds a depth
 // nearer than anything it can draw: drawing it would change nothing, whatever its place
