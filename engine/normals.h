@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/engine_types.h"
+
 // Face normals, the vertex-to-face table and the vertex normals of the rotated spring.
 
 constexpr int maxFacesPerVertex = 6;
@@ -15,3 +17,10 @@ void computeFaceNormals();
 
 // Per vertex, the mean of its face normals, normalised.
 void computeVertexNormals();
+
+// One face normal and one vertex normal (from faceNormals) in extended precision, as the
+// stages above store them; the stages fall back on these where double precision cannot
+// settle a value.
+FaceNormal exactFaceNormal(const SpringVertex& p0, const SpringVertex& p1,
+                           const SpringVertex& p2);
+SpringVertex exactVertexNormal(const VertexFaces& faces);

@@ -1,0 +1,164 @@
+// The per-vertex and per-face stages compute in double where that provably gives the
+// extended-precision result and fall back on their extended functions elsewhere. These
+// tests throw random and deliberately hard inputs at each stage, in both rounding modes,
+// and compare every stored bit with the extended function of that one element.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "tests/engine_harness.h"
+
+namespace mode13::test {
+namespace {
+
+constexpr int modes[] = {FE_TONEAREST, FE_TOWARDZERO};
+
+bool sameBits(const void* a, const void* b, std::size_t bytes) {
+  return std::memcmp(a, b, bytes) == 0;
+}
+
+// Mostly ordinary coordinates; often values on a coarse grid (so that results land
+// exactly on or next to rounding boundaries), zeros of both signs, tiny, denormal, huge
+// and non-finite values.
+class HardFloats {
+ public:
+  explicit HardFloats(unsigned seed) : random_(seed) {}
+
+  float next() {
+    const int kind = pick(0, 15);
+    switch (kind) {
+      case 0: return 0.0f;
+      case 1: return -0.0f;
+      case 2: return grid(1.0f);
+      case 3: return grid(0.5f);
+      case 4: return grid(0.125f);
+      case 5: return nudged(grid(0.5f));
+      case 6: return sign() * std::ldexp(uniform(1, 2), pick(-140, -100));  // tiny, denormal
+      case 7: return sign() * std::ldexp(uniform(1, 2), pick(100, 127));    // huge
+      case 8: return sign() * std::ldexp(uniform(1, 2), pick(-30, -10));    // near 0
+      case 9: return pick(0, 40) == 0 ? (pick(0, 1) ? INFINITY : NAN) : uniform(-1, 1);
+      default: return uniform(-400, 400);
+    }
+  }
+
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  float uniform(float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random_);
+  }
+
+ private:
+  float sign() { return pick(0, 1) ? 1.0f : -1.0f; }
+  float grid(float step) { return static_cast<float>(pick(-64, 64)) * step; }
+  float nudged(float value) {
+    const int ulps = pick(-2, 2);
+    for (int k = 0; k < ulps; ++k) value = std::nextafter(value, INFINITY);
+    for (int k = 0; k > ulps; --k) value = std::nextafter(value, -INFINITY);
+    return value;
+  }
+
+  std::mt19937 random_;
+};
+
+class VertexStagesExact : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { startEngine(); }
+  void TearDown() override { startEngine(); }
+
+  void fillPoints(SpringVertex* points, int count, HardFloats& values) {
+    for (int i = 0; i < count; ++i) points[i] = {values.next(), values.next(), values.next()};
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothModes, VertexStagesExact, ::testing::ValuesIn(modes),
+                         [](const auto& info) {
+                           return std::string(info.param == FE_TONEAREST ? "ToNearest"
+                                                                         : "TowardZero");
+                         });
+
+TEST_P(VertexStagesExact, FaceNormals) {
+  const RoundingMode mode(GetParam());
+  HardFloats values(1);
+  for (int round = 0; round < 50; ++round) {
+    fillPoints(rotatedVertices, 64, values);
+    triangleCount = 4031;  // odd: the last triangle has no partner
+    for (int t = 0; t < triangleCount; ++t)
+      triangleList[t] = {values.pick(0, 63), values.pick(0, 63), values.pick(0, 63)};
+    computeFaceNormals();
+    for (int t = 0; t < triangleCount; ++t) {
+      const TriangleIndices& tri = triangleList[t];
+      const FaceNormal expected = exactFaceNormal(
+          rotatedVertices[tri.i0], rotatedVertices[tri.i1], rotatedVertices[tri.i2]);
+      ASSERT_TRUE(sameBits(&faceNormals[t], &expected, sizeof expected)) << "triangle " << t;
+    }
+  }
+}
+
+TEST_P(VertexStagesExact, FaceNormalsOnRoundingBoundaries) {
+  // e1 = (1, 0, 0), e2 = (0, y, 0): the normal's z is y itself, a tie or an ulp off one.
+  const RoundingMode mode(GetParam());
+  triangleCount = 0;
+  for (float half = -8.5f; half <= 8.5f; half += 1.0f)
+    for (float y : {std::nextafter(half, -INFINITY), half, std::nextafter(half, INFINITY),
+                    half + 0.5f, std::nextafter(half + 0.5f, -INFINITY)}) {
+      const int base = 3 * triangleCount;
+      rotatedVertices[base] = {300, -0.0f, 2};
+      rotatedVertices[base + 1] = {301, -0.0f, 2};
+      rotatedVertices[base + 2] = {300, y, 2};
+      triangleList[triangleCount++] = {base, base + 1, base + 2};
+    }
+  computeFaceNormals();
+  for (int t = 0; t < triangleCount; ++t) {
+    const FaceNormal expected = exactFaceNormal(rotatedVertices[3 * t], rotatedVertices[3 * t + 1],
+                                                rotatedVertices[3 * t + 2]);
+    ASSERT_TRUE(sameBits(&faceNormals[t], &expected, sizeof expected)) << "triangle " << t;
+  }
+}
+
+TEST_P(VertexStagesExact, VertexNormals) {
+  const RoundingMode mode(GetParam());
+  HardFloats values(2);
+  const int magnitudes[] = {0, 1, 3, 1000, 1 << 20, 0x7FFFFFFF};  // the last sums wrap
+  for (int round = 0; round < 20; ++round) {
+    for (int t = 0; t < 4032; ++t) {
+      const int limit = magnitudes[values.pick(0, 5)];
+      faceNormals[t] = {values.pick(-limit, limit), values.pick(-limit, limit),
+                        values.pick(-limit, limit)};
+    }
+    vertexCount = 2047;
+    for (int v = 0; v < vertexCount; ++v) {
+      for (int k = 0; k < maxFacesPerVertex; ++k) vertexFaces[v].slot[k] = values.pick(0, 4031);
+      vertexFaces[v].slot[faceCountSlot] = values.pick(0, 30) == 0 ? 0 : values.pick(1, 6);
+    }
+    computeVertexNormals();
+    for (int v = 0; v < vertexCount; ++v) {
+      const SpringVertex expected = exactVertexNormal(vertexFaces[v]);
+      ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
+    }
+  }
+}
+
+TEST_P(VertexStagesExact, VertexNormalsNextToFloatBoundaries) {
+  // The normal of (2^k, j, 0) has x = 1 - j^2 2^-(2k+1) + ...: for k = 12 next to the
+  // midpoint below 1, for large k within a few double ulps of 1 itself.
+  const RoundingMode mode(GetParam());
+  vertexCount = 0;
+  for (int k = 8; k <= 30; ++k)
+    for (int j = 1; j <= 3; ++j)
+      for (int sign : {1, -1}) {
+        faceNormals[vertexCount] = {sign * (1 << k), j, vertexCount % 3 - 1};
+        vertexFaces[vertexCount] = {{vertexCount, 0, 0, 0, 0, 0, 1}};
+        ++vertexCount;
+      }
+  computeVertexNormals();
+  for (int v = 0; v < vertexCount; ++v) {
+    const SpringVertex expected = exactVertexNormal(vertexFaces[v]);
+    ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
+  }
+}
+
+}  // namespace
+}  // namespace mode13::test
