@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/engine_types.h"
+
 // The point light's shading of springlit: light vectors, then one shade per vertex from
 // the angle to the light, the distance and a checkered pattern.
 
@@ -14,3 +16,8 @@ void computeLightVectors();
 // Per vertex, (31 cos + 32) * 128 / distance rounded and capped at 63, halved under a set
 // pattern cell picked by the light vector's x (row) and y (column).
 void computeVertexShades();
+
+// One light vector and one shade in extended precision, as the stages above store them;
+// the stages fall back on these where double precision cannot settle a value.
+LightVector exactLightVector(const SpringVertex& light, const SpringVertex& p);
+float exactVertexShade(const LightVector& l, const SpringVertex& n);

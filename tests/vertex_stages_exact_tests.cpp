@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/rotation.h"
 #include "tests/engine_harness.h"
 
 namespace mode13::test {
@@ -157,6 +158,103 @@ TEST_P(VertexStagesExact, VertexNormalsNextToFloatBoundaries) {
   for (int v = 0; v < vertexCount; ++v) {
     const SpringVertex expected = exactVertexNormal(vertexFaces[v]);
     ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
+  }
+}
+
+TEST_P(VertexStagesExact, LightVectors) {
+  const RoundingMode mode(GetParam());
+  HardFloats values(3);
+  for (int round = 0; round < 50; ++round) {
+    vertexCount = 2047;
+    fillPoints(rotatedVertices, vertexCount, values);
+    lightPoint = {values.next(), values.next(), values.next()};
+    rotatedVertices[5] = lightPoint;  // no direction at all
+    rotatedVertices[6] = {lightPoint.x, std::nextafter(lightPoint.y, INFINITY), lightPoint.z};
+    computeLightVectors();
+    for (int v = 0; v < vertexCount; ++v) {
+      const LightVector expected = exactLightVector(lightPoint, rotatedVertices[v]);
+      ASSERT_TRUE(sameBits(&lightVectors[v], &expected, sizeof expected)) << "vertex " << v;
+    }
+  }
+}
+
+TEST_P(VertexStagesExact, VertexShades) {
+  // Light vectors stay within the pattern, as unit vectors do; on a grid of eighths the
+  // shades and pattern cells often land exactly on a rounding boundary.
+  const RoundingMode mode(GetParam());
+  HardFloats values(4);
+  const float inverseDistances[] = {1.0f / 128, 1.0f / 256, 1.0f / 300, 1e-30f, 1e-3f, 2.0f};
+  auto unitish = [&values] {
+    return values.pick(0, 1) ? values.pick(-8, 8) / 8.0f : values.uniform(-1, 1);
+  };
+  for (int round = 0; round < 50; ++round) {
+    vertexCount = 2047;
+    for (int v = 0; v < vertexCount; ++v) {
+      const float inverse =
+          values.pick(0, 3) ? inverseDistances[values.pick(0, 5)] : values.uniform(0, 0.02f);
+      lightVectors[v] = {unitish(), unitish(), unitish(), inverse};
+      vertexNormals[v] = {unitish(), unitish(), values.pick(0, 9) ? unitish() : values.next()};
+    }
+    computeVertexShades();
+    for (int v = 0; v < vertexCount; ++v) {
+      const float expected = exactVertexShade(lightVectors[v], vertexNormals[v]);
+      ASSERT_TRUE(sameBits(&vertexShades[v], &expected, sizeof expected)) << "vertex " << v;
+    }
+  }
+}
+
+TEST_P(VertexStagesExact, AShadeWhoseCosineDoubleCannotHold) {
+  // The cosine 1 - 2^-60 is 1 in double: the shade would be 31.5 there, rounded to 32
+  // (halved to 16 under the set cell), where the extended value lies just below 31.5.
+  const RoundingMode mode(GetParam());
+  vertexCount = 2;
+  for (int v = 0; v < 2; ++v) {
+    lightVectors[v] = {1, 0x1p-30f, 0, 1.0f / 256};
+    vertexNormals[v] = {1, -0x1p-30f, 0};
+  }
+  computeVertexShades();
+  EXPECT_EQ(vertexShades[0], 15.5f);
+  EXPECT_EQ(vertexShades[1], 15.5f);
+}
+
+TEST_P(VertexStagesExact, WeightedNormals) {
+  const RoundingMode mode(GetParam());
+  HardFloats values(5);
+  SpringVertex normals[2047];
+  for (int round = 0; round < 50; ++round) {
+    vertexCount = 2047;
+    fillPoints(rotatedVertices, vertexCount, values);
+    fillPoints(normals, vertexCount, values);
+    std::memcpy(vertexNormals, normals, sizeof normals);
+    lightPoint = {values.next(), values.next(), values.next()};
+    rotatedVertices[5] = lightPoint;
+    weightNormalsByLight();
+    for (int v = 0; v < vertexCount; ++v) {
+      const SpringVertex expected = exactWeightedNormal(lightPoint, rotatedVertices[v], normals[v]);
+      ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
+    }
+  }
+}
+
+TEST_P(VertexStagesExact, RotatedPointsInPlace) {
+  const RoundingMode mode(GetParam());
+  HardFloats values(6);
+  SpringVertex points[2047];
+  for (int round = 0; round < 50; ++round) {
+    RotationMatrix matrix;
+    if (round % 2 == 0) {  // a real rotation, like the animation's
+      buildRotationMatrix(values.pick(0, 1023), values.pick(0, 1023), values.pick(0, 1023),
+                          matrix);
+    } else {
+      for (float& element : matrix.m) element = values.next();
+    }
+    fillPoints(points, 2047, values);
+    std::memcpy(rotatedVertices, points, sizeof points);
+    rotatePoints(2047, matrix, rotatedVertices, rotatedVertices);
+    for (int i = 0; i < 2047; ++i) {
+      const SpringVertex expected = exactRotatedPoint(points[i], matrix);
+      ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
+    }
   }
 }
 
