@@ -57,6 +57,13 @@ inline int settledFloats(__m128d r, __m128d bound, __m128& rounded) {
   return _mm_movemask_ps(same) & 3;
 }
 
+// As settledFloats, and also settled where r is an exact zero: for stages where a zero
+// result in double can only come from an exact zero factor, which the x87 multiplies
+// into the same signed zero.
+inline int settledFloatsOrExactZeros(__m128d r, __m128d bound, __m128& rounded) {
+  return settledFloats(r, bound, rounded) | (_mm_movemask_pd(_mm_cmpeq_pd(r, _mm_setzero_pd())));
+}
+
 // Lanes 0 and 1 all ones where every value within bound of lane k of r rounds to one
 // integer, given in rounded (lanes 0 and 1); masks of several results are combined with
 // _mm_and_si128 and read by settledLanes. The integer indefinite 0x80000000 (a NaN, or a

@@ -158,15 +158,17 @@ void meanPair(const VertexFaces& a, const VertexFaces& b, const double* inverseC
 // reciprocal of that by 5.5u and m times it by 8.5u, all relative to the result and to
 // first order; the x87's share, the same terms in 2^-63, and the rounding of the
 // interval's ends (u each) stay below 10u: the bound is 16u of |result|. A vertex whose
-// face count is not 1 to 6 has a mean of 0 here, so a NaN, and never settles.
+// face count is not 1 to 6 has a mean of 0 here, so a NaN, and never settles. A component
+// is exactly 0 only where its sum is 0 (else it is at least 1/6 times 1 / length, with
+// 1 / length positive and finite): then both computations give +0 * (1 / length) = +0.
 int normalisePair(const MeanPairs& means, std::int32_t k, __m128& x, __m128& y, __m128& z) {
   const __m128d relative = _mm_set1_pd(16 * doubleUlp);
   const __m128d nx = _mm_mul_pd(means.x[k], means.inverseLength[k]);
   const __m128d ny = _mm_mul_pd(means.y[k], means.inverseLength[k]);
   const __m128d nz = _mm_mul_pd(means.z[k], means.inverseLength[k]);
-  return settledFloats(nx, _mm_mul_pd(absolute(nx), relative), x) &
-         settledFloats(ny, _mm_mul_pd(absolute(ny), relative), y) &
-         settledFloats(nz, _mm_mul_pd(absolute(nz), relative), z) & means.usual[k];
+  return settledFloatsOrExactZeros(nx, _mm_mul_pd(absolute(nx), relative), x) &
+         settledFloatsOrExactZeros(ny, _mm_mul_pd(absolute(ny), relative), y) &
+         settledFloatsOrExactZeros(nz, _mm_mul_pd(absolute(nz), relative), z) & means.usual[k];
 }
 
 void normaliseBlock(std::int32_t first, std::int32_t pairs, const double* inverseCounts) {

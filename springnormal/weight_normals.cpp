@@ -21,7 +21,10 @@ SpringVertex exactWeightedNormal(const SpringVertex& light, const SpringVertex& 
 namespace {
 
 // (d / |d|) * n errs by 7.5u of itself (light_directions.h); with the x87's share and
-// the rounding of the interval's ends (u each), 16u of |result| bounds it.
+// the rounding of the interval's ends (u each), 16u of |result| bounds it. No product
+// here underflows or overflows in double, and 1 / |d| is positive wherever it is finite,
+// so a result is exactly zero (and not a NaN) only where d or n has a zero component:
+// the x87 gives that same signed zero.
 void weightBlock(const SpringVertex& light, std::int32_t first, std::int32_t pairs) {
   LightDirectionPairs d;
   directionsToLight(light, rotatedVertices + first, pairs, d);
@@ -35,9 +38,9 @@ void weightBlock(const SpringVertex& light, std::int32_t first, std::int32_t pai
     const __m128d y = _mm_mul_pd(_mm_mul_pd(d.y[k], inverse), n.y);
     const __m128d z = _mm_mul_pd(_mm_mul_pd(d.z[k], inverse), n.z);
     __m128 fx, fy, fz;
-    const int settled = settledFloats(x, _mm_mul_pd(absolute(x), relative), fx) &
-                        settledFloats(y, _mm_mul_pd(absolute(y), relative), fy) &
-                        settledFloats(z, _mm_mul_pd(absolute(z), relative), fz);
+    const int settled = settledFloatsOrExactZeros(x, _mm_mul_pd(absolute(x), relative), fx) &
+                        settledFloatsOrExactZeros(y, _mm_mul_pd(absolute(y), relative), fy) &
+                        settledFloatsOrExactZeros(z, _mm_mul_pd(absolute(z), relative), fz);
     storePointPair(fx, fy, fz, vertexNormals[v], vertexNormals[v + 1]);
     if (settled != 3) [[unlikely]] {
       if ((settled & 1) == 0) vertexNormals[v] = exactWeightedNormal(light, rotatedVertices[v], n0);
