@@ -33,12 +33,11 @@ __m128i load4(const std::int32_t* depths) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths));
 }
 
-// Whether every depth in the rectangle (inclusive, within the screen) is nearer than
-// bound, four columns at a time; the last four of a row end at its right column, reaching
+// Whether every depth in the rectangle (inclusive, within the screen, not empty) is nearer
+// than bound, four columns at a time; the last four of a row end at its right column, reaching
 // left of the rectangle where it is narrower than four, which can only add depths to test.
 bool allNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right,
                    std::int32_t bound) {
-  if (top > bottom || left > right) return true;
   const __m128i limit = _mm_set1_epi32(bound);
   const std::int32_t lastChunk = std::max(right - 3, 0);
   for (std::int32_t row = top; row <= bottom; ++row) {
@@ -51,7 +50,48 @@ bool allNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left, std
   return true;
 }
 
+// The drawn depths in blocks of 4 rows by 8 columns: each block's largest depth, shifted
+// right by 16. A depth in a block is at most (entry << 16) + 0xFFFF.
+constexpr std::int32_t blockRowShift = 2, blockColumnShift = 3;
+constexpr std::int32_t blockRows = 1 << blockRowShift, blockColumns = 1 << blockColumnShift;
+std::int16_t blockDepths[pc::screenRows / blockRows][pc::screenColumns / blockColumns];
+
+// Whether every block the rectangle (inclusive, on the screen) touches holds only depths
+// below bound: a cheap first look that settles most hidden triangles without reading their
+// pixels.
+bool blocksNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left,
+                      std::int32_t right, std::int32_t bound) {
+  const std::int32_t limit = bound >> 16;  // entries below it hold depths below bound
+  const std::int32_t firstColumn = left >> blockColumnShift;
+  const std::int32_t lastColumn = right >> blockColumnShift;
+  for (std::int32_t row = top >> blockRowShift; row <= bottom >> blockRowShift; ++row)
+    for (std::int32_t column = firstColumn; column <= lastColumn; ++column)
+      if (blockDepths[row][column] >= limit) return false;
+  return true;
+}
+
+// The top halves of four rows of eight depths: the odd 16-bit lanes of the maximum hold
+// the top halves' maxima, which the last two steps gather into lane 1.
+std::int16_t blockDepth(const std::int32_t* depths) {
+  __m128i top = _mm_max_epi16(load4(depths), load4(depths + 4));
+  for (std::int32_t row = 1; row < blockRows; ++row) {
+    const std::int32_t* rowDepths = depths + row * pc::screenColumns;
+    top = _mm_max_epi16(top, _mm_max_epi16(load4(rowDepths), load4(rowDepths + 4)));
+  }
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<std::int16_t>(_mm_extract_epi16(top, 1));
+}
+
 }  // namespace
+
+void summariseDrawnDepths() {
+  for (std::int32_t row = clipTop >> blockRowShift; row <= clipBottom >> blockRowShift; ++row)
+    for (std::int32_t column = clipLeft >> blockColumnShift;
+         column <= clipRight >> blockColumnShift; ++column)
+      blockDepths[row][column] =
+          blockDepth(depthBuffer + row * blockRows * pc::screenColumns + column * blockColumns);
+}
 
 bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
                          const PlacedCorner& third) {
@@ -69,7 +109,10 @@ bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
   const std::int32_t leftColumn = spanColumn(leftX - xMargin);
   const std::int32_t rightColumn = spanColumn(rightX + xMargin);
   if (rightColumn - leftColumn > largestExtent) return false;
-  return allNearerThan(std::max(topRow, clipTop), std::min(bottomRow, clipBottom),
-                       std::max(leftColumn, clipLeft), std::min(rightColumn, clipRight),
-                       roundScaledToInt32(nearest, 65536) - depthSlack);
+  const std::int32_t top = std::max(topRow, clipTop), bottom = std::min(bottomRow, clipBottom);
+  const std::int32_t left = std::max(leftColumn, clipLeft), right = std::min(rightColumn, clipRight);
+  if (top > bottom || left > right) return true;
+  const std::int32_t bound = roundScaledToInt32(nearest, 65536) - depthSlack;
+  return blocksNearerThan(top, bottom, left, right, bound) ||
+         allNearerThan(top, bottom, left, right, bound);
 }

@@ -19,8 +19,12 @@ inline bool facesTheEye(const PlacedCorner& first, const PlacedCorner& second,
   return dx1 * dy2 - dy1 * dx2 <= 0;
 }
 
+// Takes note of the depths drawn so far, for hiddenByDrawnDepths: between the passes.
+void summariseDrawnDepths();
+
 // True only if every pixel the rasterizer could give this triangle already holds a depth
 // nearer than anything it can draw: drawing it would change nothing, whatever its place
-// in the list. False whenever that cannot be shown cheaply.
+// in the list. False whenever that cannot be shown cheaply. Depths drawn since the last
+// summariseDrawnDepths only make it more cautious.
 bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
                          const PlacedCorner& third);

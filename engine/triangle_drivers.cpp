@@ -45,6 +45,7 @@ void drawTriangles(std::int32_t count, const float* shades) {
     else
       facingAway[away++] = static_cast<std::uint16_t>(t);
   }
+  summariseDrawnDepths();
   for (std::int32_t k = 0; k < away; ++k) {
     const TriangleIndices& tri = triangleList[facingAway[k]];
     const PlacedCorner &a = corners[tri.i0], &b = corners[tri.i1], &c = corners[tri.i2];
