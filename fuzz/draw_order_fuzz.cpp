@@ -1,0 +1,87 @@
+// A few triangles over shared corners, in either rounding mode: the driver, which draws
+// those facing the eye first and skips those it finds hidden, leaves exactly the pixels
+// and depths of drawing every triangle in list order.
+
+#include <cfenv>
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/engine_state.h"
+#include "engine/rasterizer.h"
+#include "engine/reciprocals.h"
+#include "engine/triangle_drivers.h"
+
+namespace {
+
+constexpr int maxVertices = 12, maxTriangles = 16;
+
+std::uint8_t frame[64000], listOrderFrame[64000];
+std::int32_t depths[64000], listOrderDepths[64000];
+SpringVertex vertices[maxVertices];
+float shades[maxVertices];
+TriangleIndices triangles[maxTriangles];
+
+std::int16_t next16(const std::uint8_t*& data) {
+  std::int16_t value;
+  std::memcpy(&value, data, sizeof value);
+  data += sizeof value;
+  return value;
+}
+
+void clearBuffers() {
+  std::memset(frame, 0, sizeof frame);
+  for (auto& depth : depths) depth = 0x7FFFFFFF;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const int vertexTotal = 1 + data[1] % maxVertices;
+  const std::size_t vertexBytes = 8 * static_cast<std::size_t>(vertexTotal);
+  if (size < 2 + vertexBytes + 3) return 0;
+  const int triangleTotal = static_cast<int>(std::min<std::size_t>((size - 2 - vertexBytes) / 3, maxTriangles));
+  const std::uint8_t* p = data + 2;
+  // Positions in 1/64 pixel around the window, depths in 1/16 on both sides of the eye.
+  for (int v = 0; v < vertexTotal; ++v) {
+    vertices[v].x = next16(p) / 64.0f;
+    vertices[v].y = next16(p) / 64.0f;
+    vertices[v].z = next16(p) / 16.0f;
+    shades[v] = next16(p) / 256.0f;
+  }
+  for (int t = 0; t < triangleTotal; ++t, p += 3)
+    triangles[t] = {p[0] % vertexTotal, p[1] % vertexTotal, p[2] % vertexTotal};
+
+  frameBuffer = frame;
+  depthBuffer = depths;
+  rotatedVertices = vertices;
+  vertexShades = shades;
+  triangleList = triangles;
+  vertexCount = vertexTotal;
+  clipLeft = 10, clipTop = 10, clipRight = 310, clipBottom = 190;
+  std::fesetround(data[0] & 1 ? FE_TOWARDZERO : FE_TONEAREST);
+  buildReciprocalTable();
+
+  clearBuffers();
+  for (int t = 0; t < triangleTotal; ++t) {
+    ShadeVertex c[3];
+    const std::int32_t indices[] = {triangles[t].i0, triangles[t].i1, triangles[t].i2};
+    for (int k = 0; k < 3; ++k) {
+      const SpringVertex& v = vertices[indices[k]];
+      c[k] = {v.x, v.y, v.z, shades[indices[k]]};
+    }
+    drawShadedTriangle(c[0], c[1], c[2]);
+  }
+  std::memcpy(listOrderFrame, frame, sizeof frame);
+  std::memcpy(listOrderDepths, depths, sizeof depths);
+
+  clearBuffers();
+  drawLitTriangles(triangleTotal);
+  std::fesetround(FE_TONEAREST);
+  if (std::memcmp(frame, listOrderFrame, sizeof frame) != 0 ||
+      std::memcmp(depths, listOrderDepths, sizeof depths) != 0)
+    std::abort();
+  return 0;
+}
