@@ -39,11 +39,18 @@ void wholeFrame(benchmark::State& state, std::span<const NamedStage> stages, int
 // A stage alone, on the state of a frame in mid-animation, called again and again. The
 // stages that work in place or draw get their inputs back, untimed, before each call.
 SpringVertex projectedFrom[4096];
+SpringVertex normalsFrom[2048];
 SpringVertex lightFrom;
+
+bool worksInPlace(Stage stage) {
+  return stage == projectVertices || stage == projectLight || stage == weightNormalsByLight ||
+         stage == drawLit || stage == drawNormalShaded;
+}
 
 void restoreInputs(Stage stage) {
   if (stage == projectVertices) std::memcpy(rotatedVertices, projectedFrom, sizeof projectedFrom);
   if (stage == projectLight) lightPoint = lightFrom;
+  if (stage == weightNormalsByLight) std::memcpy(vertexNormals, normalsFrom, sizeof normalsFrom);
   if (stage == drawLit || stage == drawNormalShaded) {
     clearDepthBuffer();
     clearFrameBuffer();
@@ -57,10 +64,10 @@ void oneStage(benchmark::State& state, std::span<const NamedStage> stages, std::
   for (int f = 0; f < 100; ++f) runFrame(stages);
   runFrame(stages.first(index));
   std::memcpy(projectedFrom, rotatedVertices, sizeof projectedFrom);
+  std::memcpy(normalsFrom, vertexNormals, sizeof normalsFrom);
   lightFrom = lightPoint;
   const Stage stage = stages[index].run;
-  const bool restores = stage == projectVertices || stage == projectLight || stage == drawLit ||
-                        stage == drawNormalShaded;
+  const bool restores = worksInPlace(stage);
   for (auto _ : state) {
     if (restores) {
       state.PauseTiming();
