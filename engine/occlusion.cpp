@@ -95,16 +95,15 @@ void summariseDrawnDepths() {
 
 bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
                          const PlacedCorner& third) {
+  for (const PlacedCorner* corner : {&first, &second, &third})
+    if (!(corner->at.z >= 1 && corner->at.z < farthestDepth)) return false;  // NaN too
+  // A NaN or far x or y gives 0x80000000 as its row or column, out of range here.
   const std::int32_t topRow = std::min(std::min(first.row, second.row), third.row);
   const std::int32_t bottomRow = std::max(std::max(first.row, second.row), third.row);
   const std::int32_t leftX = std::min(std::min(first.x, second.x), third.x);
   const std::int32_t rightX = std::max(std::max(first.x, second.x), third.x);
-  const float nearest = std::min(std::min(first.at.z, second.at.z), third.at.z);
-  const float farthest = std::max(std::max(first.at.z, second.at.z), third.at.z);
-  // Written so that a NaN depth fails; a NaN x or y gives a row or column out of range.
-  if (!(nearest >= 1 && farthest < farthestDepth) || bottomRow - topRow > largestExtent ||
-      topRow < -positionLimit || bottomRow > positionLimit || leftX < -positionLimitX ||
-      rightX > positionLimitX)
+  if (topRow < -positionLimit || bottomRow > positionLimit || leftX < -positionLimitX ||
+      rightX > positionLimitX || bottomRow - topRow > largestExtent)
     return false;
   const std::int32_t leftColumn = spanColumn(leftX - xMargin);
   const std::int32_t rightColumn = spanColumn(rightX + xMargin);
@@ -112,6 +111,7 @@ bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
   const std::int32_t top = std::max(topRow, clipTop), bottom = std::min(bottomRow, clipBottom);
   const std::int32_t left = std::max(leftColumn, clipLeft), right = std::min(rightColumn, clipRight);
   if (top > bottom || left > right) return true;
+  const float nearest = std::min(std::min(first.at.z, second.at.z), third.at.z);
   const std::int32_t bound = roundScaledToInt32(nearest, 65536) - depthSlack;
   return blocksNearerThan(top, bottom, left, right, bound) ||
          allNearerThan(top, bottom, left, right, bound);

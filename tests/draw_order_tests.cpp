@@ -171,8 +171,11 @@ TEST(Occlusion, OnlyTrianglesFullyBehindNearerDepthsAreHidden) {
       {"taller than the proven extent", {50, 20, 300, 0}, {60, 20, 300, 0}, {55, 90, 300, 0},
        near, false},
       {"behind the eye", {50, 20, 0.5f, 0}, {60, 20, 300, 0}, {55, 30, 300, 0}, near, false},
-      {"a corner at NaN", {50, 20, 300, 0}, {60, 20, 300, 0}, {55, __builtin_nanf(""), 300, 0},
-       near, false},
+      {"a corner's row at NaN", {50, 20, 300, 0}, {60, 20, 300, 0},
+       {55, __builtin_nanf(""), 300, 0}, near, false},
+      // Its depths would all be 0x80000000, nearer than anything drawn.
+      {"a corner's depth at NaN", {50, 20, 300, 0}, {60, 20, __builtin_nanf(""), 0},
+       {55, 30, 300, 0}, near, false},
       {"wholly above the window", {50, 0, 300, 0}, {60, 0, 300, 0}, {55, 5, 300, 0}, clearedDepth,
        true},
   };
