@@ -2,10 +2,10 @@
 // those facing the eye first and skips those it finds hidden, leaves exactly the pixels
 // and depths of drawing every triangle in list order.
 
+#include <algorithm>
 #include <cfenv>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 #include "engine/engine_state.h"
