@@ -95,8 +95,11 @@ void summariseDrawnDepths() {
 
 bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
                          const PlacedCorner& third) {
-  for (const PlacedCorner* corner : {&first, &second, &third})
-    if (!(corner->at.z >= 1 && corner->at.z < farthestDepth)) return false;  // NaN too
+  const float nearest = std::min(std::min(first.at.z, second.at.z), third.at.z);
+  const float farthest = std::max(std::max(first.at.z, second.at.z), third.at.z);
+  // std::min and std::max can pass over a NaN; the sum cannot.
+  const float sum = first.at.z + second.at.z + third.at.z;
+  if (!(nearest >= 1 && farthest < farthestDepth && sum < 4 * farthestDepth)) return false;
   // A NaN or far x or y gives 0x80000000 as its row or column, out of range here.
   const std::int32_t topRow = std::min(std::min(first.row, second.row), third.row);
   const std::int32_t bottomRow = std::max(std::max(first.row, second.row), third.row);
@@ -111,7 +114,6 @@ bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
   const std::int32_t top = std::max(topRow, clipTop), bottom = std::min(bottomRow, clipBottom);
   const std::int32_t left = std::max(leftColumn, clipLeft), right = std::min(rightColumn, clipRight);
   if (top > bottom || left > right) return true;
-  const float nearest = std::min(std::min(first.at.z, second.at.z), third.at.z);
   const std::int32_t bound = roundScaledToInt32(nearest, 65536) - depthSlack;
   return blocksNearerThan(top, bottom, left, right, bound) ||
          allNearerThan(top, bottom, left, right, bound);
