@@ -14,3 +14,7 @@ constexpr float screenCentreY = 100.0f;
 // count >= 1 rotated points to (screen column, screen row, depth), unrounded;
 // destination may be source.
 void projectPoints(std::int32_t count, const SpringVertex* source, SpringVertex* destination);
+
+// One point projected in extended precision, as projectPoints stores it; the stage falls
+// back on it where double precision cannot settle a value.
+SpringVertex exactProjectedPoint(const SpringVertex& p);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "engine/projection.h"
 #include "engine/rotation.h"
 #include "tests/engine_harness.h"
 
@@ -255,6 +256,43 @@ TEST_P(VertexStagesExact, RotatedPointsInPlace) {
       const SpringVertex expected = exactRotatedPoint(points[i], matrix);
       ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
     }
+  }
+}
+
+TEST_P(VertexStagesExact, ProjectedPointsInPlace) {
+  // Besides the usual hard values, depths of 0 and next to 0 (z at or next to -824).
+  const RoundingMode mode(GetParam());
+  HardFloats values(7);
+  SpringVertex points[2047];
+  for (int round = 0; round < 50; ++round) {
+    fillPoints(points, 2047, values);
+    for (int i = 0; i < 2047; i += 37)
+      points[i].z = std::nextafter(-eyeDistance, values.pick(-1, 1) * INFINITY);
+    std::memcpy(rotatedVertices, points, sizeof points);
+    projectPoints(2047, rotatedVertices, rotatedVertices);
+    for (int i = 0; i < 2047; ++i) {
+      const SpringVertex expected = exactProjectedPoint(points[i]);
+      ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
+    }
+  }
+}
+
+TEST_P(VertexStagesExact, ProjectedPointsOnRoundingBoundaries) {
+  // At z = -56 the scale is 1/3, inexact in either format: x = 3j 2^-17 and y = 3j 2^-18
+  // give exact screen positions on a float (even j) or midway between two (odd j), where
+  // the computed values lie a rounding error either side.
+  const RoundingMode mode(GetParam());
+  HardFloats values(8);
+  SpringVertex points[2048];
+  for (SpringVertex& p : points) {
+    const auto j = static_cast<float>(values.pick(-4000000, 4000000));
+    p = {std::ldexp(3 * j, -17), std::ldexp(3 * j, -18), -56};
+  }
+  std::memcpy(rotatedVertices, points, sizeof points);
+  projectPoints(2048, rotatedVertices, rotatedVertices);
+  for (int i = 0; i < 2048; ++i) {
+    const SpringVertex expected = exactProjectedPoint(points[i]);
+    ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
   }
 }
 
