@@ -10,7 +10,16 @@ void buildSpringMesh() {
   buildTriangleList(triangleList);
 }
 
-void buildSpringVertices(SpringVertex* vertices) {
+namespace {
+
+// The tube's radius and height at each of its points, the same on every ring.
+template <typename Real>
+struct Tube {
+  Real radius[ringPoints], height[ringPoints];
+};
+
+template <typename Real>
+void buildRings(const Tube<Real>& tube, SpringVertex* vertices) {
   const long double f = coilFactor;
   for (int ring = 0; ring < springRings; ++ring) {
     // Each ring sits at a whole table angle: the rounding comes before the lookup.
@@ -18,16 +27,36 @@ void buildSpringVertices(SpringVertex* vertices) {
     const long double ringCosine = sineTable[ringAngle + quarterTurn];
     const long double ringSine = sineTable[ringAngle];
     const long double rise = ((((8 * ring) * f) - 256) - 256) * 0.5L;
-    for (int point = 0; point < ringPoints; ++point) {
-      const int tubeAngle = 32 * point;
-      const long double radius =
-          90 * static_cast<long double>(sineTable[tubeAngle + quarterTurn]) + 110;
-      SpringVertex& v = vertices[ring * ringPoints + point];
-      v.x = static_cast<float>(ringCosine * radius);
-      v.y = static_cast<float>(ringSine * radius);
-      v.z = static_cast<float>(40 * static_cast<long double>(sineTable[tubeAngle]) + rise);
-    }
+    SpringVertex* points = vertices + ring * ringPoints;
+    for (int point = 0; point < ringPoints; ++point)
+      points[point] = {static_cast<float>(ringCosine * tube.radius[point]),
+                       static_cast<float>(ringSine * tube.radius[point]),
+                       static_cast<float>(tube.height[point] + rise)};
   }
+}
+
+}  // namespace
+
+void buildSpringVertices(SpringVertex* vertices) {
+  Tube<long double> tube;
+  Tube<double> tubeInDouble;
+  bool exactInDouble = true;
+  for (int point = 0; point < ringPoints; ++point) {
+    const int tubeAngle = 32 * point;
+    tube.radius[point] = 90 * static_cast<long double>(sineTable[tubeAngle + quarterTurn]) + 110;
+    tube.height[point] = 40 * static_cast<long double>(sineTable[tubeAngle]);
+    tubeInDouble.radius[point] = static_cast<double>(tube.radius[point]);
+    tubeInDouble.height[point] = static_cast<double>(tube.height[point]);
+    exactInDouble = exactInDouble && tubeInDouble.radius[point] == tube.radius[point] &&
+                    tubeInDouble.height[point] == tube.height[point];
+  }
+  // The x87 multiplies by a double from memory far faster than it loads an extended
+  // value; where the doubles hold the extended values exactly (as they do for the sine
+  // table built in either mode) the products and sums are the same.
+  if (exactInDouble) [[likely]]
+    buildRings(tubeInDouble, vertices);
+  else
+    buildRings(tube, vertices);
 }
 
 void buildTriangleList(TriangleIndices* triangles) {

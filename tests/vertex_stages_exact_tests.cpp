@@ -12,6 +12,7 @@
 
 #include "engine/projection.h"
 #include "engine/rotation.h"
+#include "engine/spring_mesh.h"
 #include "tests/engine_harness.h"
 
 namespace mode13::test {
@@ -293,6 +294,30 @@ TEST_P(VertexStagesExact, ProjectedPointsOnRoundingBoundaries) {
   for (int i = 0; i < 2048; ++i) {
     const SpringVertex expected = exactProjectedPoint(points[i]);
     ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
+  }
+}
+
+TEST_P(VertexStagesExact, SpringVerticesFromSinesDoubleCannotHold) {
+  // With a tube cosine of 2^-40, 90 c + 110 is exact in extended precision only: the
+  // spring is then built from the extended values, bit for bit as the formulas give.
+  const RoundingMode mode(GetParam());
+  sineTable[32 * 8 + quarterTurn] = 0x1.6a09e6p-40f;
+  coilFactor = 1.37f;
+  buildSpringVertices(modelVertices);
+  const long double f = coilFactor;
+  for (int ring = 0; ring < springRings; ++ring) {
+    const int angle = static_cast<int>(std::nearbyint((16 * ring) * f)) & tableAngleMask;
+    const long double rise = ((((8 * ring) * f) - 256) - 256) * 0.5L;
+    for (int point = 0; point < ringPoints; ++point) {
+      const long double radius =
+          90 * static_cast<long double>(sineTable[32 * point + quarterTurn]) + 110;
+      const SpringVertex expected = {
+          static_cast<float>(sineTable[angle + quarterTurn] * radius),
+          static_cast<float>(sineTable[angle] * radius),
+          static_cast<float>(40 * static_cast<long double>(sineTable[32 * point]) + rise)};
+      const SpringVertex& v = modelVertices[ring * ringPoints + point];
+      ASSERT_TRUE(sameBits(&v, &expected, sizeof expected)) << ring << " " << point;
+    }
   }
 }
 
