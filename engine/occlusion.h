@@ -24,7 +24,8 @@ void summariseDrawnDepths();
 
 // True only if every pixel the rasterizer could give this triangle already holds a depth
 // nearer than anything it can draw: drawing it would change nothing, whatever its place
-// in the list. False whenever that cannot be shown cheaply. Depths drawn since the last
-// summariseDrawnDepths only make it more cautious.
+// in the list. False whenever that cannot be shown cheaply. Needs summariseDrawnDepths
+// called since the depths were last cleared; depths drawn after it only make the answer
+// more cautious.
 bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
                          const PlacedCorner& third);

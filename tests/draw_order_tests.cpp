@@ -181,12 +181,14 @@ TEST(Occlusion, OnlyTrianglesFullyBehindNearerDepthsAreHidden) {
   };
   for (const Case& c : cases) {
     std::fill(depthBuffer, depthBuffer + pc::frameBytes, c.drawnDepth);
+    summariseDrawnDepths();
     EXPECT_EQ(hiddenByDrawnDepths(placeCorner(c.a), placeCorner(c.b), placeCorner(c.c)), c.hidden)
         << c.what;
   }
   // One farther pixel where the triangle reaches, at its right end, is enough to draw it.
   std::fill(depthBuffer, depthBuffer + pc::frameBytes, near);
   depthBuffer[25 * pc::screenColumns + 58] = clearedDepth;
+  summariseDrawnDepths();
   EXPECT_FALSE(hiddenByDrawnDepths(placeCorner({50, 20, 300, 0}), placeCorner({60, 20, 300, 0}),
                                    placeCorner({55, 30, 300, 0})));
 }
