@@ -52,7 +52,7 @@ ScreenEnds screenEnds(__m128d xy, __m128d k) {
 // is set where coordinate k is settled.
 int screenPositionPair(const SpringVertex* points, __m128d scale, __m128& rounded) {
   const auto xyOf = [](const SpringVertex& p) {
-    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p))));
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p))));
   };
   const ScreenEnds first = screenEnds(xyOf(points[0]), _mm_unpacklo_pd(scale, scale));
   const ScreenEnds second = screenEnds(xyOf(points[1]), _mm_unpackhi_pd(scale, scale));
