@@ -39,7 +39,7 @@ void clearDepthBuffer() {
   // 16-byte stores.
   void* depths = depthBuffer;
   std::size_t count = pc::frameBytes;
-  __asm__ volatile("rep stosl" : "+D"(depths), "+c"(count) : "a"(0x7FFFFFFF) : "memory");
+  __asm__ volatile("rep stosl" : "+D"(depths), "+c"(count) : "a"(clearedDepth) : "memory");
 }
 
 void clearFrameBuffer() {

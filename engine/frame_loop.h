@@ -18,6 +18,9 @@ void storePackedDecimal(std::uint32_t count, std::uint8_t digits[10]);
 // counts this frame.
 void countFrame(int clockSeconds);
 
-// The two clears, in 32-bit units: every depth to 0x7FFFFFFF, every pixel to 0.
+// The depth every frame starts from: no triangle is that far.
+constexpr std::int32_t clearedDepth = 0x7FFFFFFF;
+
+// The two clears, in 32-bit units: every depth to clearedDepth, every pixel to 0.
 void clearDepthBuffer();
 void clearFrameBuffer();

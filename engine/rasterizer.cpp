@@ -12,6 +12,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
+#include "engine/frame_loop.h"
 #include "engine/raster_positions.h"
 #include "engine/reciprocals.h"
 #include "platform/frame_buffer.h"

@@ -16,9 +16,6 @@
 void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
                         const ShadeVertex& third);
 
-// The depth every frame starts from: no triangle is that far.
-constexpr std::int32_t clearedDepth = 0x7FFFFFFF;
-
 // How the depth test treats the triangle that already holds a pixel.
 enum class PixelRule {
   nearer,    // triangles drawn in list order: only a nearer one takes the pixel
