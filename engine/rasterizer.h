@@ -18,7 +18,7 @@ void drawShadedTriangle(const ShadeVertex& first, const ShadeVertex& second,
 
 // How the depth test treats the triangle that already holds a pixel.
 enum class PixelRule {
-  nearer,    // triangles drawn in list order: only a nearer one takes the pixel
+  nearer,          // triangles drawn in list order: only a nearer one takes the pixel
   nearerRecorded,  // the same, and the pixel keeps the index of the triangle holding it
   // For triangles drawn after others that come later in the list: a nearer triangle takes
   // the pixel, and so does one as near that comes earlier in the list than the holder.
@@ -26,9 +26,9 @@ enum class PixelRule {
 };
 
 // drawShadedTriangle for the triangle of that index in triangleList, from placed corners,
-// under the rule nearerRecorded or nearerOrEarlierInList. Drawing some of a frame's
-// triangles in list order with nearerRecorded, then the rest in list order with
-// nearerOrEarlierInList, gives the pixels and depths that drawing them all in list order
-// would.
+// under the rule nearerRecorded or nearerOrEarlierInList. After the buffers are cleared,
+// drawing some of a frame's triangles in list order with nearerRecorded, then the rest in
+// list order with nearerOrEarlierInList, gives the pixels and depths that drawing them all
+// in list order would.
 void drawPlacedTriangle(const PlacedCorner& first, const PlacedCorner& second,
                         const PlacedCorner& third, std::uint16_t triangle, PixelRule rule);
