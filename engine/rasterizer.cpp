@@ -66,7 +66,9 @@ std::int32_t wrappingSum(std::int32_t a, std::uint32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
 }
 
-void advance(Edge& edge, std::int32_t rows) {
+// rows is 64-bit so that the counts below cannot overflow, even for corners far outside
+// the screen; the x advance wraps as a 32-bit product.
+void advance(Edge& edge, std::int64_t rows) {
   const auto k = static_cast<std::uint32_t>(rows);
   edge.at.x = wrappingSum(edge.at.x, k * static_cast<std::uint32_t>(edge.step.x));
   edge.at.depth =
@@ -191,15 +193,15 @@ void drawTriangle(const PlacedCorner& first, const PlacedCorner& second,
   std::int32_t row = y0;
   if (y0 < top) {
     if (sectionEnd >= top) {
-      advance(a, rowsBetween(y0, top));
-      advance(b, rowsBetween(y0, top));
+      advance(a, std::int64_t{top} - y0);
+      advance(b, std::int64_t{top} - y0);
     } else {
       // The whole first section lies above the window.
-      advance(a, rowsBetween(y0, sectionEnd) + 1);
-      advance(b, rowsBetween(y0, sectionEnd) + 1);
+      advance(a, std::int64_t{sectionEnd} - y0 + 1);
+      advance(b, std::int64_t{sectionEnd} - y0 + 1);
       a.step = middleToBottom;
-      advance(a, top - sectionEnd - 1);
-      advance(b, top - sectionEnd - 1);
+      advance(a, std::int64_t{top} - sectionEnd - 1);
+      advance(b, std::int64_t{top} - sectionEnd - 1);
       sectionEnd = y2;
     }
     row = top;

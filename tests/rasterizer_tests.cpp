@@ -232,8 +232,32 @@ TEST_F(Rasterizer, ARoundedShadeStepCanOvershootAFarEndOfZero) {
   EXPECT_EQ(pixel(26, 50), 0);
 }
 
-// Corners anywhere a signed 16.16 value allows: nothing is written outside the window,
-// and a pixel's depth and colour are written together.
+// Draws the triangles of corners (three each) on two backgrounds and checks that nothing
+// is written outside the window and that a pixel's depth and colour are written together.
+void expectWritesOnlyInsideTheWindow(GuardedBuffers& buffers,
+                                     const std::vector<ShadeVertex>& corners) {
+  std::vector<std::uint8_t> frames[2];
+  for (int run = 0; run < 2; ++run) {
+    buffers.clear(run == 0 ? 0x00 : 0xFF);
+    for (std::size_t i = 0; i + 2 < corners.size(); i += 3)
+      drawShadedTriangle(corners[i], corners[i + 1], corners[i + 2]);
+    frames[run] = buffers.frame;
+  }
+  for (int i = 0; i < 3 * pc::frameBytes; ++i) {
+    const int offset = i - guardBytes;
+    const int x = offset % pc::screenColumns, y = offset / pc::screenColumns;
+    const bool inside =
+        offset >= 0 && offset < pc::frameBytes && x >= 10 && x <= 310 && y >= 10 && y <= 190;
+    const bool colourWritten = frames[0][i] != 0x00 || frames[1][i] != 0xFF;
+    const bool depthWritten = buffers.depths[i] != farthest;
+    ASSERT_EQ(colourWritten, depthWritten) << "offset " << offset;
+    if (!inside) {
+      ASSERT_FALSE(depthWritten) << "offset " << offset;
+    }
+  }
+}
+
+// Corners anywhere a signed 16.16 value allows.
 TEST_F(Rasterizer, RandomTrianglesWriteOnlyInsideTheWindowAndBothBuffersTogether) {
   std::mt19937 random(20261221);
   auto coordinate = [&](float range) {
@@ -247,25 +271,30 @@ TEST_F(Rasterizer, RandomTrianglesWriteOnlyInsideTheWindowAndBothBuffersTogether
   for (int batch = 0; batch < 20; ++batch) {
     std::vector<ShadeVertex> corners;
     for (int i = 0; i < 3 * 150; ++i) corners.push_back(corner());
-    std::vector<std::uint8_t> frames[2];
-    for (int run = 0; run < 2; ++run) {
-      buffers.clear(run == 0 ? 0x00 : 0xFF);
-      for (std::size_t i = 0; i < corners.size(); i += 3)
-        drawShadedTriangle(corners[i], corners[i + 1], corners[i + 2]);
-      frames[run] = buffers.frame;
-    }
-    for (int i = 0; i < 3 * pc::frameBytes; ++i) {
-      const int offset = i - guardBytes;
-      const int x = offset % pc::screenColumns, y = offset / pc::screenColumns;
-      const bool inside =
-          offset >= 0 && offset < pc::frameBytes && x >= 10 && x <= 310 && y >= 10 && y <= 190;
-      const bool colourWritten = frames[0][i] != 0x00 || frames[1][i] != 0xFF;
-      const bool depthWritten = buffers.depths[i] != farthest;
-      ASSERT_EQ(colourWritten, depthWritten) << "offset " << offset;
-      if (!inside) {
-        ASSERT_FALSE(depthWritten) << "offset " << offset;
+    expectWritesOnlyInsideTheWindow(buffers, corners);
+  }
+}
+
+// Corners far outside the design, NaNs and infinities among them, next to ordinary ones:
+// still nothing outside the window (and, in the sanitizer build, no overflow on the way).
+TEST_F(Rasterizer, CornersAtNaNOrFarBeyondTheScreenWriteOnlyInsideTheWindow) {
+  const float values[] = {__builtin_nanf(""), __builtin_inff(), -__builtin_inff(), 3e9f, -3e9f,
+                          0.0f, 5.0f, -0.7f, 50.0f};
+  std::vector<ShadeVertex> corners;
+  for (const float a : values)
+    for (const float b : values)
+      for (const float c : values) {
+        for (const ShadeVertex& corner : {ShadeVertex{50, a, 300, 10}, ShadeVertex{60, b, 300, 20},
+                                          ShadeVertex{55, c, 300, 30}})
+          corners.push_back(corner);
+        for (const ShadeVertex& corner : {ShadeVertex{a, 20, b, 10}, ShadeVertex{60, 30, 300, c},
+                                          ShadeVertex{c, 40, a, 30}})
+          corners.push_back(corner);
       }
-    }
+  for (const int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
+    const RoundingMode inThatMode(mode);
+    buildReciprocalTable();
+    expectWritesOnlyInsideTheWindow(buffers, corners);
   }
 }
 
