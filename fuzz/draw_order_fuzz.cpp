@@ -30,6 +30,14 @@ std::int16_t next16(const std::uint8_t*& data) {
   return value;
 }
 
+// value / scale, except that the largest values stand for a NaN and the infinities.
+float scaled(std::int16_t value, float scale) {
+  if (value == INT16_MAX) return __builtin_nanf("");
+  if (value == INT16_MAX - 1) return __builtin_inff();
+  if (value == INT16_MIN) return -__builtin_inff();
+  return value / scale;
+}
+
 void clearBuffers() {
   std::memset(frame, 0, sizeof frame);
   for (auto& depth : depths) depth = 0x7FFFFFFF;
@@ -44,11 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2 + vertexBytes + 3) return 0;
   const int triangleTotal = static_cast<int>(std::min<std::size_t>((size - 2 - vertexBytes) / 3, maxTriangles));
   const std::uint8_t* p = data + 2;
-  // Positions in 1/64 pixel around the window, depths in 1/16 on both sides of the eye.
+  // Positions in 1/64 pixel around the window, depths in 1/16 on both sides of the eye,
+  // and now and then a NaN or an infinity.
   for (int v = 0; v < vertexTotal; ++v) {
-    vertices[v].x = next16(p) / 64.0f;
-    vertices[v].y = next16(p) / 64.0f;
-    vertices[v].z = next16(p) / 16.0f;
+    vertices[v].x = scaled(next16(p), 64);
+    vertices[v].y = scaled(next16(p), 64);
+    vertices[v].z = scaled(next16(p), 16);
     shades[v] = next16(p) / 256.0f;
   }
   for (int t = 0; t < triangleTotal; ++t, p += 3)
