@@ -260,6 +260,17 @@ TEST_P(VertexStagesExact, RotatedPointsInPlace) {
   }
 }
 
+// Projects count points in place, as the frame does, and compares each with the extended
+// computation.
+void expectProjectedAsExtended(const SpringVertex* points, int count) {
+  std::memcpy(rotatedVertices, points, count * sizeof *points);
+  projectPoints(count, rotatedVertices, rotatedVertices);
+  for (int i = 0; i < count; ++i) {
+    const SpringVertex expected = exactProjectedPoint(points[i]);
+    ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
+  }
+}
+
 TEST_P(VertexStagesExact, ProjectedPointsInPlace) {
   // Besides the usual hard values, depths of 0 and next to 0 (z at or next to -824).
   const RoundingMode mode(GetParam());
@@ -269,12 +280,7 @@ TEST_P(VertexStagesExact, ProjectedPointsInPlace) {
     fillPoints(points, 2047, values);
     for (int i = 0; i < 2047; i += 37)
       points[i].z = std::nextafter(-eyeDistance, values.pick(-1, 1) * INFINITY);
-    std::memcpy(rotatedVertices, points, sizeof points);
-    projectPoints(2047, rotatedVertices, rotatedVertices);
-    for (int i = 0; i < 2047; ++i) {
-      const SpringVertex expected = exactProjectedPoint(points[i]);
-      ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
-    }
+    expectProjectedAsExtended(points, 2047);
   }
 }
 
@@ -289,12 +295,7 @@ TEST_P(VertexStagesExact, ProjectedPointsOnRoundingBoundaries) {
     const auto j = static_cast<float>(values.pick(-4000000, 4000000));
     p = {std::ldexp(3 * j, -17), std::ldexp(3 * j, -18), -56};
   }
-  std::memcpy(rotatedVertices, points, sizeof points);
-  projectPoints(2048, rotatedVertices, rotatedVertices);
-  for (int i = 0; i < 2048; ++i) {
-    const SpringVertex expected = exactProjectedPoint(points[i]);
-    ASSERT_TRUE(sameBits(&rotatedVertices[i], &expected, sizeof expected)) << "point " << i;
-  }
+  expectProjectedAsExtended(points, 2048);
 }
 
 TEST_P(VertexStagesExact, SpringVerticesFromSinesDoubleCannotHold) {
