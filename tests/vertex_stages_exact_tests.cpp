@@ -121,6 +121,17 @@ TEST_P(VertexStagesExact, FaceNormalsOnRoundingBoundaries) {
   }
 }
 
+
+// Runs the stage on the vertices and faces set up, and compares each normal with the
+// extended computation.
+void expectVertexNormalsAsExtended() {
+  computeVertexNormals();
+  for (int v = 0; v < vertexCount; ++v) {
+    const SpringVertex expected = exactVertexNormal(vertexFaces[v]);
+    ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
+  }
+}
+
 TEST_P(VertexStagesExact, VertexNormals) {
   const RoundingMode mode(GetParam());
   HardFloats values(2);
@@ -136,11 +147,7 @@ TEST_P(VertexStagesExact, VertexNormals) {
       for (int k = 0; k < maxFacesPerVertex; ++k) vertexFaces[v].slot[k] = values.pick(0, 4031);
       vertexFaces[v].slot[faceCountSlot] = values.pick(0, 30) == 0 ? 0 : values.pick(1, 6);
     }
-    computeVertexNormals();
-    for (int v = 0; v < vertexCount; ++v) {
-      const SpringVertex expected = exactVertexNormal(vertexFaces[v]);
-      ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
-    }
+    expectVertexNormalsAsExtended();
   }
 }
 
@@ -156,11 +163,7 @@ TEST_P(VertexStagesExact, VertexNormalsNextToFloatBoundaries) {
         vertexFaces[vertexCount] = {{vertexCount, 0, 0, 0, 0, 0, 1}};
         ++vertexCount;
       }
-  computeVertexNormals();
-  for (int v = 0; v < vertexCount; ++v) {
-    const SpringVertex expected = exactVertexNormal(vertexFaces[v]);
-    ASSERT_TRUE(sameBits(&vertexNormals[v], &expected, sizeof expected)) << "vertex " << v;
-  }
+  expectVertexNormalsAsExtended();
 }
 
 TEST_P(VertexStagesExact, LightVectors) {
