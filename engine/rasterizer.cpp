@@ -42,20 +42,24 @@ struct Target {
   std::uint16_t triangle;
 };
 
+// to - from in extended precision. Written out so that the compiler cannot keep the
+// corners' values on the eight-register x87 stack between edges: it would spill 80-bit
+// values, whose stores and loads are slow microcoded instructions.
+inline long double difference(const float& to, const float& from) {
+  long double result;
+  __asm__("flds %1\n\tfsubs %2" : "=t"(result) : "m"(to), "m"(from));
+  return result;
+}
+
 // Inlined, as drawSpan is, so that the small records stay in registers instead of being
 // passed through memory between the x87 and SSE units.
 [[gnu::always_inline]] inline EdgeValues edgeSteps(const ShadeVertex& from, const ShadeVertex& to,
                                                    std::int32_t rows) {
-  const long double dx = static_cast<long double>(to.x) - from.x;
-  const long double dz = static_cast<long double>(to.z) - from.z;
-  const long double ds = static_cast<long double>(to.shade) - from.shade;
-  if (rows > 0) {
-    const long double perRow = reciprocal(rows);
-    return {roundToInt32((dx * perRow) * 65536), static_cast<float>(dz * perRow),
-            static_cast<float>(ds * perRow)};
-  }
-  // A flat edge's steps are never applied before a drawn row.
-  return {roundToInt32(dx * 65536), static_cast<float>(dz), static_cast<float>(ds)};
+  // A flat edge's steps are never applied before a drawn row; times 1 they are exact.
+  const long double perRow = rows > 0 ? reciprocal(rows) : 1;
+  return {roundToInt32((difference(to.x, from.x) * perRow) * 65536),
+          static_cast<float>(difference(to.z, from.z) * perRow),
+          static_cast<float>(difference(to.shade, from.shade) * perRow)};
 }
 
 Edge edgeFrom(const PlacedCorner& corner, const EdgeValues& step) {
