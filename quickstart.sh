@@ -40,10 +40,12 @@ case "${1:-run}" in
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     # The suite runs twice: as built for use, and under the address and undefined-behaviour
-    # sanitizers, where any finding fails the run.
+    # sanitizers, where any finding fails the run; that second build also keeps the
+    # per-vertex stages at two doubles a register, the width of processors without AVX.
     build build -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
     ctest --test-dir build --output-on-failure -j"$(nproc)"
-    build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
+    build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_WIDE_STAGES=OFF -DMODE13_BENCHMARKS=OFF \
+      -DMODE13_TESTS=ON
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
     fuzz/run.sh 20
     ;;

@@ -56,36 +56,35 @@ float exactVertexShade(const LightVector& l, const SpringVertex& n) {
 
 namespace {
 
-void storeLightVectorPair(__m128 x, __m128 y, __m128 z, __m128 inverseDistance,
-                          LightVector& first, LightVector& second) {
-  const __m128 xy = _mm_unpacklo_ps(x, y), zi = _mm_unpacklo_ps(z, inverseDistance);
-  _mm_storeu_ps(&first.x, _mm_movelh_ps(xy, zi));
-  _mm_storeu_ps(&second.x, _mm_movehl_ps(zi, xy));
+// Four float registers, x, y, z and 1 / distance, into laneCount light vectors.
+void storeLightVectors(__m128 x, __m128 y, __m128 z, __m128 inverseDistance,
+                       LightVector* vectors) {
+  __m128 vector[laneCount];
+  lanesToElements(x, y, z, inverseDistance, vector);
+  for (std::int32_t k = 0; k < laneCount; ++k) _mm_storeu_ps(&vectors[k].x, vector[k]);
 }
 
 // d / |d| errs by 6.5u and 1 / |d| by 4.5u of itself (light_directions.h); with the
 // x87's share and the rounding of the interval's ends (u each), 16u of |result| bounds
 // both.
-void lightVectorBlock(const SpringVertex& light, std::int32_t first, std::int32_t pairs) {
-  LightDirectionPairs d;
-  directionsToLight(light, rotatedVertices + first, pairs, d);
-  const __m128d relative = _mm_set1_pd(16 * doubleUlp);
-  for (std::int32_t k = 0; k < pairs; ++k) {
-    const __m128d inverse = d.inverseDistance[k];
-    const __m128d x = _mm_mul_pd(d.x[k], inverse), y = _mm_mul_pd(d.y[k], inverse),
-                  z = _mm_mul_pd(d.z[k], inverse);
+void lightVectorBlock(const SpringVertex& light, std::int32_t first, std::int32_t groups) {
+  LightDirectionLanes d;
+  directionsToLight(light, rotatedVertices + first, groups, d);
+  const Doubles relative = splat(16 * doubleUlp);
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const Doubles inverse = d.inverseDistance[g];
+    const Doubles x = d.x[g] * inverse, y = d.y[g] * inverse, z = d.z[g] * inverse;
     __m128 fx, fy, fz, fi;
-    const int settled = settledFloats(x, _mm_mul_pd(absolute(x), relative), fx) &
-                        settledFloats(y, _mm_mul_pd(absolute(y), relative), fy) &
-                        settledFloats(z, _mm_mul_pd(absolute(z), relative), fz) &
-                        settledFloats(inverse, _mm_mul_pd(absolute(inverse), relative), fi);
-    const std::int32_t v = first + 2 * k;
-    storeLightVectorPair(fx, fy, fz, fi, lightVectors[v], lightVectors[v + 1]);
-    if (settled != 3) [[unlikely]] {
-      if ((settled & 1) == 0) lightVectors[v] = exactLightVector(light, rotatedVertices[v]);
-      if ((settled & 2) == 0)
-        lightVectors[v + 1] = exactLightVector(light, rotatedVertices[v + 1]);
-    }
+    const int settled = settledFloats(x, absolute(x) * relative, fx) &
+                        settledFloats(y, absolute(y) * relative, fy) &
+                        settledFloats(z, absolute(z) * relative, fz) &
+                        settledFloats(inverse, absolute(inverse) * relative, fi);
+    const std::int32_t v = first + g * laneCount;
+    storeLightVectors(fx, fy, fz, fi, lightVectors + v);
+    if (settled != allLanes) [[unlikely]]
+      for (std::int32_t k = 0; k < laneCount; ++k)
+        if ((settled >> k & 1) == 0)
+          lightVectors[v + k] = exactLightVector(light, rotatedVertices[v + k]);
   }
 }
 
@@ -93,17 +92,18 @@ void lightVectorBlock(const SpringVertex& light, std::int32_t first, std::int32_
 
 void computeLightVectors() {
   const SpringVertex light = lightPoint;
-  const std::int32_t pairs = vertexCount > 0 ? vertexCount / 2 : 0;
-  for (std::int32_t k = 0; k < pairs; k += lightBlockPairs)
-    lightVectorBlock(light, 2 * k, pairs - k < lightBlockPairs ? pairs - k : lightBlockPairs);
-  if (vertexCount > 0 && vertexCount % 2 != 0)
-    lightVectors[vertexCount - 1] = exactLightVector(light, rotatedVertices[vertexCount - 1]);
+  const std::int32_t groups = vertexCount > 0 ? vertexCount / laneCount : 0;
+  for (std::int32_t g = 0; g < groups; g += lightBlockGroups)
+    lightVectorBlock(light, g * laneCount,
+                     groups - g < lightBlockGroups ? groups - g : lightBlockGroups);
+  for (std::int32_t v = groups * laneCount; v < vertexCount; ++v)
+    lightVectors[v] = exactLightVector(light, rotatedVertices[v]);
 }
 
 namespace {
 
-struct ShadePair {
-  __m128i intensity, row, column;  // lanes 0 and 1
+struct ShadeLanes {
+  __m128i intensity, row, column;
   int settled;
 };
 
@@ -115,36 +115,35 @@ struct ShadePair {
 // bound is 128u |C| (P + |B|). A pattern row or column, 7 + 7 x, is a sum of two exact
 // values (7 x has 27 bits): it errs by u of itself, the x87's by 2^-63; with the ends,
 // 4u of |row| bounds it.
-ShadePair shadePair(const LightVector& first, const LightVector& second, const SpringVertex& n0,
-                    const SpringVertex& n1) {
-  const __m128 a = _mm_loadu_ps(&first.x), b = _mm_loadu_ps(&second.x);
-  const __m128 xy = _mm_unpacklo_ps(a, b), zi = _mm_unpackhi_ps(a, b);
-  const __m128d lx = _mm_cvtps_pd(xy), ly = _mm_cvtps_pd(_mm_movehl_ps(xy, xy));
-  const __m128d lz = _mm_cvtps_pd(zi), li = _mm_cvtps_pd(_mm_movehl_ps(zi, zi));
-  const PointPair n = loadPointPair(n0, n1);
-  const __m128d px = _mm_mul_pd(lx, n.x), py = _mm_mul_pd(ly, n.y), pz = _mm_mul_pd(lz, n.z);
-  const __m128d cosine = _mm_add_pd(px, _mm_add_pd(py, pz));
-  const __m128d magnitudes = _mm_add_pd(_mm_add_pd(absolute(px), absolute(py)), absolute(pz));
-  const __m128d brightness = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(31), cosine), _mm_set1_pd(32));
-  const __m128d closeness = _mm_mul_pd(_mm_set1_pd(128), li);
-  const __m128d shade = _mm_mul_pd(brightness, closeness);
-  const __m128d shadeBound =
-      _mm_mul_pd(_mm_mul_pd(absolute(closeness), _mm_add_pd(magnitudes, absolute(brightness))),
-                 _mm_set1_pd(128 * doubleUlp));
-  const __m128d seven = _mm_set1_pd(7);
-  const __m128d row = _mm_add_pd(seven, _mm_mul_pd(seven, lx));
-  const __m128d column = _mm_add_pd(seven, _mm_mul_pd(seven, ly));
-  const __m128d relative = _mm_set1_pd(4 * doubleUlp);
-  ShadePair pair;
+ShadeLanes shadeLanes(const LightVector* lights, const SpringVertex* normals) {
+  __m128 light[laneCount], x, y, z, inverseDistance;
+  for (std::int32_t k = 0; k < laneCount; ++k) light[k] = _mm_loadu_ps(&lights[k].x);
+  elementsToLanes(light, x, y, z, inverseDistance);
+  const Doubles lx = toDoubles(x), ly = toDoubles(y), lz = toDoubles(z);
+  const Doubles li = toDoubles(inverseDistance);
+  const PointLanes n = loadConsecutivePoints(normals);
+  const Doubles px = lx * n.x, py = ly * n.y, pz = lz * n.z;
+  const Doubles cosine = px + (py + pz);
+  const Doubles magnitudes = (absolute(px) + absolute(py)) + absolute(pz);
+  const Doubles brightness = (splat(31) * cosine) + splat(32);
+  const Doubles closeness = splat(128) * li;
+  const Doubles shade = brightness * closeness;
+  const Doubles shadeBound =
+      (absolute(closeness) * (magnitudes + absolute(brightness))) * splat(128 * doubleUlp);
+  const Doubles seven = splat(7);
+  const Doubles row = seven + (seven * lx);
+  const Doubles column = seven + (seven * ly);
+  const Doubles relative = splat(4 * doubleUlp);
+  ShadeLanes lanes;
   const __m128i settled = _mm_and_si128(
-      settledInt32s(shade, shadeBound, pair.intensity),
-      _mm_and_si128(settledInt32s(row, _mm_mul_pd(absolute(row), relative), pair.row),
-                    settledInt32s(column, _mm_mul_pd(absolute(column), relative), pair.column)));
-  pair.settled = settledLanes(settled);
-  return pair;
+      settledInt32s(shade, shadeBound, lanes.intensity),
+      _mm_and_si128(settledInt32s(row, absolute(row) * relative, lanes.row),
+                    settledInt32s(column, absolute(column) * relative, lanes.column)));
+  lanes.settled = settledLanes(settled);
+  return lanes;
 }
 
-// Lane 0 or 1 of a settled pair as its shade; false where the pattern cell lies outside
+// A settled lane as its shade; false where the pattern cell lies outside
 // the pattern.
 bool settledShade(std::int32_t intensity, std::int32_t row, std::int32_t column, float& shade) {
   if (static_cast<std::uint32_t>(row) > 15 || static_cast<std::uint32_t>(column) > 15)
@@ -156,23 +155,17 @@ bool settledShade(std::int32_t intensity, std::int32_t row, std::int32_t column,
   return true;
 }
 
-std::int32_t lane1(__m128i v) { return _mm_cvtsi128_si32(_mm_srli_si128(v, 4)); }
-
 }  // namespace
 
 void computeVertexShades() {
   std::int32_t v = 0;
-  for (; v + 1 < vertexCount; v += 2) {
-    const ShadePair pair =
-        shadePair(lightVectors[v], lightVectors[v + 1], vertexNormals[v], vertexNormals[v + 1]);
-    if ((pair.settled & 1) == 0 ||
-        !settledShade(_mm_cvtsi128_si32(pair.intensity), _mm_cvtsi128_si32(pair.row),
-                      _mm_cvtsi128_si32(pair.column), vertexShades[v])) [[unlikely]]
-      vertexShades[v] = exactVertexShade(lightVectors[v], vertexNormals[v]);
-    if ((pair.settled & 2) == 0 ||
-        !settledShade(lane1(pair.intensity), lane1(pair.row), lane1(pair.column),
-                      vertexShades[v + 1])) [[unlikely]]
-      vertexShades[v + 1] = exactVertexShade(lightVectors[v + 1], vertexNormals[v + 1]);
+  for (; v + laneCount <= vertexCount; v += laneCount) {
+    const ShadeLanes lanes = shadeLanes(lightVectors + v, vertexNormals + v);
+    for (std::int32_t k = 0; k < laneCount; ++k)
+      if ((lanes.settled >> k & 1) == 0 ||
+          !settledShade(int32Lane(lanes.intensity, k), int32Lane(lanes.row, k),
+                        int32Lane(lanes.column, k), vertexShades[v + k])) [[unlikely]]
+        vertexShades[v + k] = exactVertexShade(lightVectors[v + k], vertexNormals[v + k]);
   }
-  if (v < vertexCount) vertexShades[v] = exactVertexShade(lightVectors[v], vertexNormals[v]);
+  for (; v < vertexCount; ++v) vertexShades[v] = exactVertexShade(lightVectors[v], vertexNormals[v]);
 }

@@ -39,52 +39,47 @@ FaceNormal exactFaceNormalOf(const TriangleIndices& tri) {
                          rotatedVertices[tri.i2]);
 }
 
-// One component p - q of two triangles' cross products, rounded to integers. The edges
-// are differences of floats (in double each errs by at most u of itself, in the x87 by
-// 2^-63), p and q products of two edges and a difference: in double the result errs by
+// One component p - q of laneCount triangles' cross products, rounded to integers. The
+// edges are differences of floats (in double each errs by at most u of itself, in the x87
+// by 2^-63), p and q products of two edges and a difference: in double the result errs by
 // at most (2u + u + u)(|p| + |q|), to first order, plus second-order terms far below u.
 // With the x87's share (4 * 2^-63) and the rounding of the interval's ends (2u of
 // |p| + |q| at most), 6.1u (|p| + |q|) suffices: the bound is 8u.
-__m128i roundCrossComponent(__m128d p, __m128d q, __m128i& rounded) {
-  const __m128d bound = _mm_mul_pd(_mm_add_pd(absolute(p), absolute(q)), _mm_set1_pd(8 * doubleUlp));
-  return settledInt32s(_mm_sub_pd(p, q), bound, rounded);
+__m128i roundCrossComponent(Doubles p, Doubles q, __m128i& rounded) {
+  return settledInt32s(p - q, (absolute(p) + absolute(q)) * splat(8 * doubleUlp), rounded);
 }
 
-void storeFaceNormalPair(__m128i nx, __m128i ny, __m128i nz, FaceNormal& first,
-                         FaceNormal& second) {
-  const __m128i xy = _mm_unpacklo_epi32(nx, ny);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&first), xy);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&second), _mm_srli_si128(xy, 8));
-  first.nz = _mm_cvtsi128_si32(nz);
-  second.nz = _mm_cvtsi128_si32(_mm_srli_si128(nz, 4));
+void storeFaceNormals(__m128i nx, __m128i ny, __m128i nz, FaceNormal* normals) {
+  for (std::int32_t k = 0; k < laneCount; ++k)
+    normals[k] = {int32Lane(nx, k), int32Lane(ny, k), int32Lane(nz, k)};
 }
 
 }  // namespace
 
 void computeFaceNormals() {
   std::int32_t t = 0;
-  for (; t + 1 < triangleCount; t += 2) {
-    const TriangleIndices& a = triangleList[t];
-    const TriangleIndices& b = triangleList[t + 1];
-    const PointPair p0 = loadPointPair(rotatedVertices[a.i0], rotatedVertices[b.i0]);
-    const PointPair p1 = loadPointPair(rotatedVertices[a.i1], rotatedVertices[b.i1]);
-    const PointPair p2 = loadPointPair(rotatedVertices[a.i2], rotatedVertices[b.i2]);
-    const __m128d e1x = _mm_sub_pd(p1.x, p0.x), e1y = _mm_sub_pd(p1.y, p0.y),
-                  e1z = _mm_sub_pd(p1.z, p0.z);
-    const __m128d e2x = _mm_sub_pd(p2.x, p0.x), e2y = _mm_sub_pd(p2.y, p0.y),
-                  e2z = _mm_sub_pd(p2.z, p0.z);
-    __m128i nx, ny, nz;
-    const int settled = settledLanes(_mm_and_si128(
-        _mm_and_si128(roundCrossComponent(_mm_mul_pd(e1y, e2z), _mm_mul_pd(e1z, e2y), nx),
-                      roundCrossComponent(_mm_mul_pd(e1z, e2x), _mm_mul_pd(e1x, e2z), ny)),
-        roundCrossComponent(_mm_mul_pd(e1x, e2y), _mm_mul_pd(e1y, e2x), nz)));
-    storeFaceNormalPair(nx, ny, nz, faceNormals[t], faceNormals[t + 1]);
-    if (settled != 3) [[unlikely]] {
-      if ((settled & 1) == 0) faceNormals[t] = exactFaceNormalOf(a);
-      if ((settled & 2) == 0) faceNormals[t + 1] = exactFaceNormalOf(b);
+  for (; t + laneCount <= triangleCount; t += laneCount) {
+    const SpringVertex *corner0[laneCount], *corner1[laneCount], *corner2[laneCount];
+    for (std::int32_t k = 0; k < laneCount; ++k) {
+      const TriangleIndices& tri = triangleList[t + k];
+      corner0[k] = &rotatedVertices[tri.i0];
+      corner1[k] = &rotatedVertices[tri.i1];
+      corner2[k] = &rotatedVertices[tri.i2];
     }
+    const PointLanes p0 = loadPoints(corner0), p1 = loadPoints(corner1), p2 = loadPoints(corner2);
+    const Doubles e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
+    const Doubles e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
+    __m128i nx, ny, nz;
+    const int settled = settledLanes(
+        _mm_and_si128(_mm_and_si128(roundCrossComponent(e1y * e2z, e1z * e2y, nx),
+                                    roundCrossComponent(e1z * e2x, e1x * e2z, ny)),
+                      roundCrossComponent(e1x * e2y, e1y * e2x, nz)));
+    storeFaceNormals(nx, ny, nz, faceNormals + t);
+    if (settled != allLanes) [[unlikely]]
+      for (std::int32_t k = 0; k < laneCount; ++k)
+        if ((settled >> k & 1) == 0) faceNormals[t + k] = exactFaceNormalOf(triangleList[t + k]);
   }
-  if (t < triangleCount) faceNormals[t] = exactFaceNormalOf(triangleList[t]);
+  for (; t < triangleCount; ++t) faceNormals[t] = exactFaceNormalOf(triangleList[t]);
 }
 
 SpringVertex exactVertexNormal(const VertexFaces& faces) {
@@ -124,33 +119,40 @@ bool hasUsualFaceCount(std::int32_t count) { return count >= 1 && count <= maxFa
 // The vertices go in blocks: first the means and their squared lengths of a whole block,
 // then the square roots and reciprocals, then the normals. A square root and a division
 // take longer than the rest of a vertex, and in a loop of their own they overlap.
-constexpr std::int32_t blockPairs = 32;
+constexpr std::int32_t blockGroups = 64 / laneCount;  // of laneCount vertices each
 
-struct MeanPairs {
-  __m128d x[blockPairs], y[blockPairs], z[blockPairs], inverseLength[blockPairs];
-  int usual[blockPairs];  // bit k: vertex k of the pair has 1 to 6 faces
+struct MeanLanes {
+  Doubles x[blockGroups], y[blockGroups], z[blockGroups], inverseLength[blockGroups];
+  int usual[blockGroups];  // bit k: the vertex in lane k has 1 to 6 faces
 };
 
-// The means m = S * (1/count) of two vertices and their squared lengths (the latter into
-// inverseLength, which the next step turns into 1 / length).
-void meanPair(const VertexFaces& a, const VertexFaces& b, const double* inverseCounts,
-              MeanPairs& means, std::int32_t k) {
-  const std::int32_t countA = a.slot[faceCountSlot], countB = b.slot[faceCountSlot];
-  const bool usualA = hasUsualFaceCount(countA), usualB = hasUsualFaceCount(countB);
-  const __m128i first = usualA ? sumFaceNormals(a, countA) : _mm_setzero_si128();
-  const __m128i second = usualB ? sumFaceNormals(b, countB) : _mm_setzero_si128();
-  const __m128d inverse =
-      _mm_set_pd(usualB ? inverseCounts[countB] : 0, usualA ? inverseCounts[countA] : 0);
-  const __m128i xxyy = _mm_unpacklo_epi32(first, second);
-  const __m128d mx = _mm_mul_pd(_mm_cvtepi32_pd(xxyy), inverse);
-  const __m128d my = _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(xxyy, 8)), inverse);
-  const __m128d mz = _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi32(first, second)), inverse);
-  means.x[k] = mx;
-  means.y[k] = my;
-  means.z[k] = mz;
-  means.inverseLength[k] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(mx, mx), _mm_mul_pd(my, my)),
-                                      _mm_mul_pd(mz, mz));
-  means.usual[k] = (usualA ? 1 : 0) | (usualB ? 2 : 0);
+// The means m = S * (1/count) of laneCount vertices and their squared lengths (the latter
+// into inverseLength, which the next step turns into 1 / length).
+void meanLanes(const VertexFaces* faces, const double* inverseCounts, MeanLanes& means,
+               std::int32_t group) {
+  __m128i sums[laneCount];
+  double inverse[laneCount];
+  int usual = 0;
+  // Unrolled, so that the lanes' values stay in registers on their way into one.
+#pragma GCC unroll 4
+  for (std::int32_t k = 0; k < laneCount; ++k) {
+    const std::int32_t count = faces[k].slot[faceCountSlot];
+    const bool isUsual = hasUsualFaceCount(count);
+    sums[k] = isUsual ? sumFaceNormals(faces[k], count) : _mm_setzero_si128();
+    inverse[k] = isUsual ? inverseCounts[count] : 0;
+    usual |= (isUsual ? 1 : 0) << k;
+  }
+  __m128i sx, sy, sz;
+  elementsToLanes(sums, sx, sy, sz);
+  const Doubles inverseCount = doublesOf(inverse);
+  const Doubles mx = int32sToDoubles(sx) * inverseCount;
+  const Doubles my = int32sToDoubles(sy) * inverseCount;
+  const Doubles mz = int32sToDoubles(sz) * inverseCount;
+  means.x[group] = mx;
+  means.y[group] = my;
+  means.z[group] = mz;
+  means.inverseLength[group] = ((mx * mx) + (my * my)) + (mz * mz);
+  means.usual[group] = usual;
 }
 
 // In double, m = S * (1/count) errs by 2u (the reciprocal and the product), each square
@@ -161,32 +163,31 @@ void meanPair(const VertexFaces& a, const VertexFaces& b, const double* inverseC
 // face count is not 1 to 6 has a mean of 0 here, so a NaN, and never settles. A component
 // is exactly 0 only where its sum is 0 (else it is at least 1/6 times 1 / length, with
 // 1 / length positive and finite): then both computations give +0 * (1 / length) = +0.
-int normalisePair(const MeanPairs& means, std::int32_t k, __m128& x, __m128& y, __m128& z) {
-  const __m128d relative = _mm_set1_pd(16 * doubleUlp);
-  const __m128d nx = _mm_mul_pd(means.x[k], means.inverseLength[k]);
-  const __m128d ny = _mm_mul_pd(means.y[k], means.inverseLength[k]);
-  const __m128d nz = _mm_mul_pd(means.z[k], means.inverseLength[k]);
-  return settledFloatsOrExactZeros(nx, _mm_mul_pd(absolute(nx), relative), x) &
-         settledFloatsOrExactZeros(ny, _mm_mul_pd(absolute(ny), relative), y) &
-         settledFloatsOrExactZeros(nz, _mm_mul_pd(absolute(nz), relative), z) & means.usual[k];
+int normaliseLanes(const MeanLanes& means, std::int32_t group, __m128& x, __m128& y,
+                   __m128& z) {
+  const Doubles relative = splat(16 * doubleUlp);
+  const Doubles nx = means.x[group] * means.inverseLength[group];
+  const Doubles ny = means.y[group] * means.inverseLength[group];
+  const Doubles nz = means.z[group] * means.inverseLength[group];
+  return settledFloatsOrExactZeros(nx, absolute(nx) * relative, x) &
+         settledFloatsOrExactZeros(ny, absolute(ny) * relative, y) &
+         settledFloatsOrExactZeros(nz, absolute(nz) * relative, z) & means.usual[group];
 }
 
-void normaliseBlock(std::int32_t first, std::int32_t pairs, const double* inverseCounts) {
-  MeanPairs means;
-  for (std::int32_t k = 0; k < pairs; ++k)
-    meanPair(vertexFaces[first + 2 * k], vertexFaces[first + 2 * k + 1], inverseCounts, means,
-             k);
-  for (std::int32_t k = 0; k < pairs; ++k)
-    means.inverseLength[k] = _mm_div_pd(_mm_set1_pd(1.0), _mm_sqrt_pd(means.inverseLength[k]));
-  for (std::int32_t k = 0; k < pairs; ++k) {
-    const std::int32_t v = first + 2 * k;
+void normaliseBlock(std::int32_t first, std::int32_t groups, const double* inverseCounts) {
+  MeanLanes means;
+  for (std::int32_t g = 0; g < groups; ++g)
+    meanLanes(vertexFaces + first + g * laneCount, inverseCounts, means, g);
+  for (std::int32_t g = 0; g < groups; ++g)
+    means.inverseLength[g] = splat(1.0) / squareRoot(means.inverseLength[g]);
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::int32_t v = first + g * laneCount;
     __m128 x, y, z;
-    const int settled = normalisePair(means, k, x, y, z);
-    storePointPair(x, y, z, vertexNormals[v], vertexNormals[v + 1]);
-    if (settled != 3) [[unlikely]] {
-      if ((settled & 1) == 0) vertexNormals[v] = exactVertexNormal(vertexFaces[v]);
-      if ((settled & 2) == 0) vertexNormals[v + 1] = exactVertexNormal(vertexFaces[v + 1]);
-    }
+    const int settled = normaliseLanes(means, g, x, y, z);
+    storeConsecutivePoints(x, y, z, vertexNormals + v);
+    if (settled != allLanes) [[unlikely]]
+      for (std::int32_t k = 0; k < laneCount; ++k)
+        if ((settled >> k & 1) == 0) vertexNormals[v + k] = exactVertexNormal(vertexFaces[v + k]);
   }
 }
 
@@ -195,9 +196,10 @@ void normaliseBlock(std::int32_t first, std::int32_t pairs, const double* invers
 void computeVertexNormals() {
   double inverseCounts[maxFacesPerVertex + 1] = {};
   for (int n = 1; n <= maxFacesPerVertex; ++n) inverseCounts[n] = 1.0 / n;
-  const std::int32_t pairs = vertexCount / 2;
-  for (std::int32_t k = 0; k < pairs; k += blockPairs)
-    normaliseBlock(2 * k, pairs - k < blockPairs ? pairs - k : blockPairs, inverseCounts);
-  if (vertexCount > 0 && vertexCount % 2 != 0)
-    vertexNormals[vertexCount - 1] = exactVertexNormal(vertexFaces[vertexCount - 1]);
+  const std::int32_t groups = vertexCount > 0 ? vertexCount / laneCount : 0;
+  for (std::int32_t g = 0; g < groups; g += blockGroups)
+    normaliseBlock(g * laneCount, groups - g < blockGroups ? groups - g : blockGroups,
+                   inverseCounts);
+  for (std::int32_t v = groups * laneCount; v < vertexCount; ++v)
+    vertexNormals[v] = exactVertexNormal(vertexFaces[v]);
 }

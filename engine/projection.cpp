@@ -13,15 +13,12 @@ SpringVertex exactProjectedPoint(const SpringVertex& p) {
 
 namespace {
 
-// The depth d = z + 824 in double, for both points of a pair. Rounded to float it gives
-// what the extended sum does, for every finite z: the sum is exact in double, as in the
-// x87, unless |z| < 2^-20 or |z| >= 2^56, and then in either format it lies within one
-// of its ulps of 824 or of z, where no float lies in between (toward zero) and no
-// float's midpoint either (to nearest), so both round as the exact sum does.
-__m128d depthPair(const SpringVertex& first, const SpringVertex& second) {
-  return _mm_add_pd(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(&first.z), _mm_load_ss(&second.z))),
-                    _mm_set1_pd(eyeDistance));
-}
+// The depth d = z + 824 in double, for laneCount points. Rounded to float it gives what
+// the extended sum does, for every finite z: the sum is exact in double, as in the x87,
+// unless |z| < 2^-20 or |z| >= 2^56, and then in either format it lies within one of its
+// ulps of 824 or of z, where no float lies in between (toward zero) and no float's
+// midpoint either (to nearest), so both round as the exact sum does.
+Doubles depthLanes(const PointLanes& p) { return p.z + splat(eyeDistance); }
 
 // A screen coordinate c k + centre with k = 256 / d. In double, d errs by u of itself,
 // k = 256 (1 / d) by u more (the scaling by 256 is exact), p = c k by u more and the sum
@@ -36,73 +33,49 @@ __m128d depthPair(const SpringVertex& first, const SpringVertex& second) {
 constexpr double screenBound = 0x1p-37;
 constexpr float screenLimit = 4096;
 
-struct ScreenEnds {
-  __m128d low, high;
-};
-
-// Both screen coordinates of one point, with its k in both lanes.
-ScreenEnds screenEnds(__m128d xy, __m128d k) {
-  const __m128d result =
-      _mm_add_pd(_mm_mul_pd(xy, k), _mm_setr_pd(screenCentreX, screenCentreY));
-  return {_mm_sub_pd(result, _mm_set1_pd(screenBound)),
-          _mm_add_pd(result, _mm_set1_pd(screenBound))};
-}
-
-// The screen positions of two points as x0 y0 x1 y1 (the low ends); bit k of the result
-// is set where coordinate k is settled.
-int screenPositionPair(const SpringVertex* points, __m128d scale, __m128& rounded) {
-  const auto xyOf = [](const SpringVertex& p) {
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p))));
-  };
-  const ScreenEnds first = screenEnds(xyOf(points[0]), _mm_unpacklo_pd(scale, scale));
-  const ScreenEnds second = screenEnds(xyOf(points[1]), _mm_unpackhi_pd(scale, scale));
-  rounded = _mm_movelh_ps(_mm_cvtpd_ps(first.low), _mm_cvtpd_ps(second.low));
-  const __m128 high = _mm_movelh_ps(_mm_cvtpd_ps(first.high), _mm_cvtpd_ps(second.high));
+// One screen coordinate of laneCount points (the low ends, in rounded); bit k of the
+// result is set where lane k is settled.
+int screenCoordinate(Doubles c, Doubles k, double centre, __m128& rounded) {
+  const Doubles result = (c * k) + splat(centre);
+  rounded = toFloats(result - splat(screenBound));
+  const __m128 high = toFloats(result + splat(screenBound));
   const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), rounded);
-  return _mm_movemask_ps(
-      _mm_and_ps(_mm_cmpeq_ps(rounded, high), _mm_cmple_ps(magnitude, _mm_set1_ps(screenLimit))));
-}
-
-void storeProjectedPair(__m128 xy, __m128d depth, SpringVertex* destination) {
-  const __m128 z = _mm_cvtpd_ps(depth);
-  _mm_storel_pi(reinterpret_cast<__m64*>(&destination[0]), xy);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(&destination[1]), xy);
-  _mm_store_ss(&destination[0].z, z);
-  _mm_store_ss(&destination[1].z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
+  return _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(rounded, high),
+                                    _mm_cmple_ps(magnitude, _mm_set1_ps(screenLimit)))) &
+         allLanes;
 }
 
 // The points go in blocks: first the depths and scales of a whole block, then the screen
 // positions. A division takes longer than the rest of a point, and in a loop of their own
 // the divisions overlap.
-constexpr std::int32_t blockPairs = 32;
+constexpr std::int32_t blockGroups = 64 / laneCount;  // of laneCount points each
 
-void projectBlock(std::int32_t pairs, const SpringVertex* source, SpringVertex* destination) {
-  __m128d depths[blockPairs], scales[blockPairs];
-  for (std::int32_t k = 0; k < pairs; ++k) {
-    depths[k] = depthPair(source[2 * k], source[2 * k + 1]);
-    scales[k] = _mm_div_pd(_mm_set1_pd(projectionScale), depths[k]);
+void projectBlock(std::int32_t groups, const SpringVertex* source, SpringVertex* destination) {
+  Doubles depths[blockGroups], scales[blockGroups];
+  for (std::int32_t g = 0; g < groups; ++g) {
+    depths[g] = depthLanes(loadConsecutivePoints(source + g * laneCount));
+    scales[g] = splat(projectionScale) / depths[g];
   }
-  for (std::int32_t k = 0; k < pairs; ++k) {
-    const SpringVertex* points = source + 2 * k;
-    __m128 rounded;
-    const int settled = screenPositionPair(points, scales[k], rounded);
-    if (settled == 15) [[likely]] {
-      storeProjectedPair(rounded, depths[k], destination + 2 * k);
-      continue;
-    }
-    const SpringVertex first = points[0], second = points[1];  // destination may be source
-    storeProjectedPair(rounded, depths[k], destination + 2 * k);
-    if ((settled & 3) != 3) destination[2 * k] = exactProjectedPoint(first);
-    if ((settled & 12) != 12) destination[2 * k + 1] = exactProjectedPoint(second);
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const SpringVertex* points = source + g * laneCount;
+    const PointLanes p = loadConsecutivePoints(points);
+    __m128 x, y;
+    const int settled = screenCoordinate(p.x, scales[g], screenCentreX, x) &
+                        screenCoordinate(p.y, scales[g], screenCentreY, y);
+    storeSettledPoints(x, y, toFloats(depths[g]), settled, points, destination + g * laneCount,
+                       [](const SpringVertex& point, std::int32_t) {
+                         return exactProjectedPoint(point);
+                       });
   }
 }
 
 }  // namespace
 
 void projectPoints(std::int32_t count, const SpringVertex* source, SpringVertex* destination) {
-  const std::int32_t pairs = count / 2;
-  for (std::int32_t k = 0; k < pairs; k += blockPairs)
-    projectBlock(pairs - k < blockPairs ? pairs - k : blockPairs, source + 2 * k,
-                 destination + 2 * k);
-  if (count % 2 != 0) destination[count - 1] = exactProjectedPoint(source[count - 1]);
+  const std::int32_t groups = count > 0 ? count / laneCount : 0;
+  for (std::int32_t g = 0; g < groups; g += blockGroups)
+    projectBlock(groups - g < blockGroups ? groups - g : blockGroups, source + g * laneCount,
+                 destination + g * laneCount);
+  for (std::int32_t i = groups * laneCount; i < count; ++i)
+    destination[i] = exactProjectedPoint(source[i]);
 }

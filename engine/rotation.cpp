@@ -34,19 +34,19 @@ SpringVertex exactRotatedPoint(const SpringVertex& p, const RotationMatrix& matr
 
 namespace {
 
-struct MatrixColumn {  // one column's elements, each in both lanes
-  __m128d row0, row1, row2;
+struct MatrixColumn {  // one column's elements, each in every lane
+  Doubles row0, row1, row2;
 };
 
-// One coordinate of two rotated points, (x a + y b) + z c. Each product of two floats is
-// exact in double as in the x87 (48 bits), so the two additions err by at most 2u T, T the
-// sum of the products' magnitudes; with the x87's share (2 * 2^-63 T) and the rounding of
-// the interval's ends (u of |result| <= T each), 4u T bounds the result. The bound used,
+// One coordinate of laneCount rotated points, (x a + y b) + z c. Each product of two floats
+// is exact in double as in the x87 (48 bits), so the two additions err by at most 2u T, T
+// the sum of the products' magnitudes; with the x87's share (2 * 2^-63 T) and the rounding
+// of the interval's ends (u of |result| <= T each), 4u T bounds the result. The bound used,
 // 4u (|x| + |y| + |z|) times the largest element's magnitude, is at least that.
-inline int rotatedCoordinate(const PointPair& p, const MatrixColumn& column, __m128d bound,
+inline int rotatedCoordinate(const PointLanes& p, const MatrixColumn& column, Doubles bound,
                              __m128& rounded) {
-  const __m128d xy = _mm_add_pd(_mm_mul_pd(p.x, column.row0), _mm_mul_pd(p.y, column.row1));
-  return settledFloats(_mm_add_pd(xy, _mm_mul_pd(p.z, column.row2)), bound, rounded);
+  const Doubles xy = (p.x * column.row0) + (p.y * column.row1);
+  return settledFloats(xy + (p.z * column.row2), bound, rounded);
 }
 
 }  // namespace
@@ -55,26 +55,22 @@ void rotatePoints(std::int32_t count, const RotationMatrix& matrix, const Spring
                   SpringVertex* destination) {
   const float* m = matrix.m;
   MatrixColumn columns[3];
-  for (int j = 0; j < 3; ++j)
-    columns[j] = {_mm_set1_pd(m[j]), _mm_set1_pd(m[3 + j]), _mm_set1_pd(m[6 + j])};
+  for (int j = 0; j < 3; ++j) columns[j] = {splat(m[j]), splat(m[3 + j]), splat(m[6 + j])};
   double largest = 0;
   for (int e = 0; e < 9; ++e) largest = std::fmax(largest, std::fabs(m[e]));
-  const __m128d relative = _mm_set1_pd(largest * (4 * doubleUlp));
+  const Doubles relative = splat(largest * (4 * doubleUlp));
   std::int32_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    const SpringVertex first = source[i], second = source[i + 1];  // destination may be source
-    const PointPair p = loadPointPair(first, second);
-    const __m128d bound = _mm_mul_pd(
-        _mm_add_pd(_mm_add_pd(absolute(p.x), absolute(p.y)), absolute(p.z)), relative);
+  for (; i + laneCount <= count; i += laneCount) {
+    const PointLanes p = loadConsecutivePoints(source + i);
+    const Doubles bound = ((absolute(p.x) + absolute(p.y)) + absolute(p.z)) * relative;
     __m128 x, y, z;
     const int settled = rotatedCoordinate(p, columns[0], bound, x) &
                         rotatedCoordinate(p, columns[1], bound, y) &
                         rotatedCoordinate(p, columns[2], bound, z);
-    storePointPair(x, y, z, destination[i], destination[i + 1]);
-    if (settled != 3) [[unlikely]] {
-      if ((settled & 1) == 0) destination[i] = exactRotatedPoint(first, matrix);
-      if ((settled & 2) == 0) destination[i + 1] = exactRotatedPoint(second, matrix);
-    }
+    storeSettledPoints(x, y, z, settled, source + i, destination + i,
+                       [&](const SpringVertex& point, std::int32_t) {
+                         return exactRotatedPoint(point, matrix);
+                       });
   }
-  if (i < count) destination[i] = exactRotatedPoint(source[i], matrix);
+  for (; i < count; ++i) destination[i] = exactRotatedPoint(source[i], matrix);
 }

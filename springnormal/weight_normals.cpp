@@ -25,28 +25,25 @@ namespace {
 // here underflows or overflows in double, and 1 / |d| is positive wherever it is finite,
 // so a result is exactly zero (and not a NaN) only where d or n has a zero component:
 // the x87 gives that same signed zero.
-void weightBlock(const SpringVertex& light, std::int32_t first, std::int32_t pairs) {
-  LightDirectionPairs d;
-  directionsToLight(light, rotatedVertices + first, pairs, d);
-  const __m128d relative = _mm_set1_pd(16 * doubleUlp);
-  for (std::int32_t k = 0; k < pairs; ++k) {
-    const std::int32_t v = first + 2 * k;
-    const SpringVertex n0 = vertexNormals[v], n1 = vertexNormals[v + 1];
-    const PointPair n = loadPointPair(n0, n1);
-    const __m128d inverse = d.inverseDistance[k];
-    const __m128d x = _mm_mul_pd(_mm_mul_pd(d.x[k], inverse), n.x);
-    const __m128d y = _mm_mul_pd(_mm_mul_pd(d.y[k], inverse), n.y);
-    const __m128d z = _mm_mul_pd(_mm_mul_pd(d.z[k], inverse), n.z);
+void weightBlock(const SpringVertex& light, std::int32_t first, std::int32_t groups) {
+  LightDirectionLanes d;
+  directionsToLight(light, rotatedVertices + first, groups, d);
+  const Doubles relative = splat(16 * doubleUlp);
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::int32_t v = first + g * laneCount;
+    const PointLanes n = loadConsecutivePoints(vertexNormals + v);
+    const Doubles inverse = d.inverseDistance[g];
+    const Doubles x = (d.x[g] * inverse) * n.x;
+    const Doubles y = (d.y[g] * inverse) * n.y;
+    const Doubles z = (d.z[g] * inverse) * n.z;
     __m128 fx, fy, fz;
-    const int settled = settledFloatsOrExactZeros(x, _mm_mul_pd(absolute(x), relative), fx) &
-                        settledFloatsOrExactZeros(y, _mm_mul_pd(absolute(y), relative), fy) &
-                        settledFloatsOrExactZeros(z, _mm_mul_pd(absolute(z), relative), fz);
-    storePointPair(fx, fy, fz, vertexNormals[v], vertexNormals[v + 1]);
-    if (settled != 3) [[unlikely]] {
-      if ((settled & 1) == 0) vertexNormals[v] = exactWeightedNormal(light, rotatedVertices[v], n0);
-      if ((settled & 2) == 0)
-        vertexNormals[v + 1] = exactWeightedNormal(light, rotatedVertices[v + 1], n1);
-    }
+    const int settled = settledFloatsOrExactZeros(x, absolute(x) * relative, fx) &
+                        settledFloatsOrExactZeros(y, absolute(y) * relative, fy) &
+                        settledFloatsOrExactZeros(z, absolute(z) * relative, fz);
+    storeSettledPoints(fx, fy, fz, settled, vertexNormals + v, vertexNormals + v,
+                       [&](const SpringVertex& normal, std::int32_t k) {
+                         return exactWeightedNormal(light, rotatedVertices[v + k], normal);
+                       });
   }
 }
 
@@ -54,11 +51,11 @@ void weightBlock(const SpringVertex& light, std::int32_t first, std::int32_t pai
 
 void weightNormalsByLight() {
   const SpringVertex light = lightPoint;
-  const std::int32_t pairs = vertexCount > 0 ? vertexCount / 2 : 0;
-  for (std::int32_t k = 0; k < pairs; k += lightBlockPairs)
-    weightBlock(light, 2 * k, pairs - k < lightBlockPairs ? pairs - k : lightBlockPairs);
-  if (vertexCount > 0 && vertexCount % 2 != 0) {
-    SpringVertex& n = vertexNormals[vertexCount - 1];
-    n = exactWeightedNormal(light, rotatedVertices[vertexCount - 1], n);
+  const std::int32_t groups = vertexCount > 0 ? vertexCount / laneCount : 0;
+  for (std::int32_t g = 0; g < groups; g += lightBlockGroups)
+    weightBlock(light, g * laneCount, groups - g < lightBlockGroups ? groups - g : lightBlockGroups);
+  for (std::int32_t v = groups * laneCount; v < vertexCount; ++v) {
+    SpringVertex& n = vertexNormals[v];
+    n = exactWeightedNormal(light, rotatedVertices[v], n);
   }
 }

@@ -87,7 +87,7 @@ TEST_P(VertexStagesExact, FaceNormals) {
   HardFloats values(1);
   for (int round = 0; round < 50; ++round) {
     fillPoints(rotatedVertices, 64, values);
-    triangleCount = 4031;  // odd: the last triangle has no partner
+    triangleCount = 4031;  // odd: the last triangles fill no whole register
     for (int t = 0; t < triangleCount; ++t)
       triangleList[t] = {values.pick(0, 63), values.pick(0, 63), values.pick(0, 63)};
     computeFaceNormals();
@@ -211,15 +211,15 @@ TEST_P(VertexStagesExact, VertexShades) {
 TEST_P(VertexStagesExact, AShadeWhoseCosineDoubleCannotHold) {
   // The cosine 1 - 2^-60 is 1 in double: the shade would be 31.5 there, rounded to 32
   // (halved to 16 under the set cell), where the extended value lies just below 31.5.
+  // Eight vertices fill whole registers of two or of four doubles.
   const RoundingMode mode(GetParam());
-  vertexCount = 2;
-  for (int v = 0; v < 2; ++v) {
+  vertexCount = 8;
+  for (int v = 0; v < vertexCount; ++v) {
     lightVectors[v] = {1, 0x1p-30f, 0, 1.0f / 256};
     vertexNormals[v] = {1, -0x1p-30f, 0};
   }
   computeVertexShades();
-  EXPECT_EQ(vertexShades[0], 15.5f);
-  EXPECT_EQ(vertexShades[1], 15.5f);
+  for (int v = 0; v < vertexCount; ++v) EXPECT_EQ(vertexShades[v], 15.5f) << "vertex " << v;
 }
 
 TEST_P(VertexStagesExact, WeightedNormals) {
