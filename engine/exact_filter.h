@@ -66,11 +66,13 @@ struct PointLanes {
   Doubles x, y, z;
 };
 
-// The points at the given places, one a lane.
-inline PointLanes loadPoints(const SpringVertex* const (&points)[laneCount]) {
+// The points pointAt(0) to pointAt(laneCount - 1), one a lane.
+template <typename PointAt>
+inline PointLanes loadPoints(PointAt pointAt) {
   __m128 xy[laneCount / 2], z[laneCount / 2];
+#pragma GCC unroll 4
   for (std::int32_t k = 0; k < laneCount / 2; ++k) {
-    const SpringVertex &first = *points[2 * k], &second = *points[2 * k + 1];
+    const SpringVertex &first = pointAt(2 * k), &second = pointAt(2 * k + 1);
     const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&first));
     xy[k] = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(&second));
     z[k] = _mm_unpacklo_ps(_mm_load_ss(&first.z), _mm_load_ss(&second.z));
@@ -87,31 +89,23 @@ inline PointLanes loadPoints(const SpringVertex* const (&points)[laneCount]) {
 
 // laneCount points that follow each other from first on.
 inline PointLanes loadConsecutivePoints(const SpringVertex* first) {
-  const SpringVertex* points[laneCount];
-  for (std::int32_t k = 0; k < laneCount; ++k) points[k] = first + k;
-  return loadPoints(points);
+  return loadPoints([first](std::int32_t k) -> const SpringVertex& { return first[k]; });
 }
 
-// Lanes 0 to laneCount - 1 of three float registers into the points at the given places.
-inline void storePoints(__m128 x, __m128 y, __m128 z, SpringVertex* const (&points)[laneCount]) {
+// Lanes 0 to laneCount - 1 of three float registers into laneCount points from first on.
+inline void storeConsecutivePoints(__m128 x, __m128 y, __m128 z, SpringVertex* first) {
   const __m128 xyLow = _mm_unpacklo_ps(x, y);
-  _mm_storel_pi(reinterpret_cast<__m64*>(points[0]), xyLow);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(points[1]), xyLow);
-  _mm_store_ss(&points[0]->z, z);
-  _mm_store_ss(&points[1]->z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
+  _mm_storel_pi(reinterpret_cast<__m64*>(&first[0]), xyLow);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&first[1]), xyLow);
+  _mm_store_ss(&first[0].z, z);
+  _mm_store_ss(&first[1].z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(1, 1, 1, 1)));
 #if defined(__AVX__)
   const __m128 xyHigh = _mm_unpackhi_ps(x, y);
-  _mm_storel_pi(reinterpret_cast<__m64*>(points[2]), xyHigh);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(points[3]), xyHigh);
-  _mm_store_ss(&points[2]->z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 2, 2, 2)));
-  _mm_store_ss(&points[3]->z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)));
+  _mm_storel_pi(reinterpret_cast<__m64*>(&first[2]), xyHigh);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&first[3]), xyHigh);
+  _mm_store_ss(&first[2].z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(2, 2, 2, 2)));
+  _mm_store_ss(&first[3].z, _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3)));
 #endif
-}
-
-inline void storeConsecutivePoints(__m128 x, __m128 y, __m128 z, SpringVertex* first) {
-  SpringVertex* points[laneCount];
-  for (std::int32_t k = 0; k < laneCount; ++k) points[k] = first + k;
-  storePoints(x, y, z, points);
 }
 
 // laneCount results into the points from destination on, where the points they are made

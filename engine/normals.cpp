@@ -59,14 +59,16 @@ void storeFaceNormals(__m128i nx, __m128i ny, __m128i nz, FaceNormal* normals) {
 void computeFaceNormals() {
   std::int32_t t = 0;
   for (; t + laneCount <= triangleCount; t += laneCount) {
-    const SpringVertex *corner0[laneCount], *corner1[laneCount], *corner2[laneCount];
-    for (std::int32_t k = 0; k < laneCount; ++k) {
-      const TriangleIndices& tri = triangleList[t + k];
-      corner0[k] = &rotatedVertices[tri.i0];
-      corner1[k] = &rotatedVertices[tri.i1];
-      corner2[k] = &rotatedVertices[tri.i2];
-    }
-    const PointLanes p0 = loadPoints(corner0), p1 = loadPoints(corner1), p2 = loadPoints(corner2);
+    const TriangleIndices* triangles = triangleList + t;
+    const PointLanes p0 = loadPoints([triangles](std::int32_t k) -> const SpringVertex& {
+      return rotatedVertices[triangles[k].i0];
+    });
+    const PointLanes p1 = loadPoints([triangles](std::int32_t k) -> const SpringVertex& {
+      return rotatedVertices[triangles[k].i1];
+    });
+    const PointLanes p2 = loadPoints([triangles](std::int32_t k) -> const SpringVertex& {
+      return rotatedVertices[triangles[k].i2];
+    });
     const Doubles e1x = p1.x - p0.x, e1y = p1.y - p0.y, e1z = p1.z - p0.z;
     const Doubles e2x = p2.x - p0.x, e2y = p2.y - p0.y, e2z = p2.z - p0.z;
     __m128i nx, ny, nz;
