@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace {
 

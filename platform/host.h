@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/keyboard.h"
@@ -41,6 +42,12 @@ class Host {
 
   // The program ends: a last refresh, the display given back as it was found.
   virtual void shutdown(const VideoAdapter&) {}
+};
+
+// A host that cannot be opened here, with a one-line reason.
+class HostUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 }  // namespace pc

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/hosts/host_factory.h"
+#include "platform/host_choice.h"
 
 namespace pc {
 namespace {
@@ -109,6 +109,8 @@ void Machine::waitForKey() {
 }
 
 std::int64_t Machine::clockMs() { return host().clockMs(); }
+
+void Machine::textFontLoaded() { pc::textFontLoaded(adapter_.font(), settings_); }
 
 void Machine::writeConsole(std::string_view cp437) {
   for (const char c : cp437) adapter_.text().write(static_cast<std::uint8_t>(c));

@@ -44,6 +44,8 @@ class Machine {
 
   // Font memory changed (a font load or a mode set): the next program will see it.
   void fontChanged() { fontState_.keep(adapter_.font()); }
+  // A program loaded glyphs into block 0 of font memory.
+  void textFontLoaded();
 
   // While ignored, Ctrl-Break (and SIGINT) has no effect at all.
   void setBreakIgnored(bool ignored);

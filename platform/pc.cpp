@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/bios_clock.h"
-#include "platform/console_font_linux.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -59,7 +58,7 @@ void loadTextFont(const std::uint8_t* glyphs, int bytesPerGlyph, int count, int 
   FontMemory& font = machine().adapter().font();
   font.loadGlyphs(glyphs, bytesPerGlyph, count, first, block);
   machine().fontChanged();
-  if ((block & (FontMemory::blockCount - 1)) == 0) loadLinuxConsoleFont(font);
+  if ((block & (FontMemory::blockCount - 1)) == 0) machine().textFontLoaded();
 }
 
 int currentVideoMode() { return machine().adapter().mode(); }

@@ -62,16 +62,14 @@ std::string invertedBuiltinFont() {
   return font;
 }
 
-// Runs a program on the none host and, never to touch a real console during tests, with
-// no controlling terminal.
+// Runs a program on the none host, which leaves any real console alone.
 ProgramResult run(const std::string& program, std::vector<std::string> args,
                   const std::string& stateHome, std::map<std::string, std::string> env = {},
                   std::vector<std::string> prefix = {}) {
   ProgramRun programRun{.program = program, .args = std::move(args)};
   programRun.env = std::move(env);
   programRun.env["XDG_STATE_HOME"] = stateHome;
-  programRun.prefix = {"setsid", "--wait"};
-  programRun.prefix.insert(programRun.prefix.end(), prefix.begin(), prefix.end());
+  programRun.prefix = std::move(prefix);
   return runProgram(programRun);
 }
 
@@ -236,7 +234,6 @@ TEST(Chargen, NothingAfterTheFirst4096BytesIsRead) {
   const TempDir capture;
   ProgramRun chargen{.program = "chargen", .args = {fifo}};
   chargen.env = {{"XDG_STATE_HOME", state.path()}, {"MODE13_CAPTURE", capture.path()}};
-  chargen.prefix = {"setsid", "--wait"};
   chargen.timeoutSeconds = 20;
   const ProgramResult result = runProgram(chargen);
   close(writer);

@@ -9,7 +9,7 @@
 #include "engine/occlusion.h"
 #include "engine/rasterizer.h"
 #include "engine/triangle_drivers.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

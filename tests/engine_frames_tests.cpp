@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/animation.h"
 #include "engine/lighting.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

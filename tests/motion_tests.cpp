@@ -5,7 +5,7 @@
 #include "engine/animation.h"
 #include "engine/projection.h"
 #include "engine/rotation.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

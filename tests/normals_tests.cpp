@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/normals.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

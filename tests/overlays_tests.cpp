@@ -5,7 +5,7 @@
 
 #include "engine/frame_loop.h"
 #include "engine/overlays.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

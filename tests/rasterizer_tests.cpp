@@ -7,7 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

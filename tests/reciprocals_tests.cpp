@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/reciprocals.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "engine/sine_table.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/png_file.h"
 #include "platform/vga_default_palette.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 

@@ -13,7 +13,7 @@
 #include "engine/projection.h"
 #include "engine/rotation.h"
 #include "engine/spring_mesh.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

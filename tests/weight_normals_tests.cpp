@@ -6,7 +6,7 @@
 #include "engine/lighting.h"
 #include "engine/triangle_drivers.h"
 #include "springnormal/weight_normals.h"
-#include "tests/engine_harness.h"
+#include "harness/engine_harness.h"
 
 namespace mode13::test {
 namespace {

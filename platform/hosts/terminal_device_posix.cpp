@@ -18,7 +18,7 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/hosts/host_factory.h"
+#include "platform/host.h"
 
 namespace pc {
 namespace {

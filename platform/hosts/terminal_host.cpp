@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/hosts/local_clock.h"
+#include "platform/local_clock.h"
 #include "platform/hosts/terminal_cell_painter.h"
 #include "platform/hosts/terminal_colors.h"
 #include "platform/hosts/terminal_console_text.h"

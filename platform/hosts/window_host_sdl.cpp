@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/hosts/local_clock.h"
+#include "platform/local_clock.h"
 #include "platform/hosts/window_key_feed.h"
 #include "platform/hosts/window_mailbox.h"
 #include "platform/hosts/window_pictures.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/hosts/host_factory.h"
+#include "platform/host.h"
 #include "platform/hosts/window_input_sdl.h"
 #include "platform/hosts/window_layout.h"
 #include "platform/screen_image.h"

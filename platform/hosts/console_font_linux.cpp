@@ -1,4 +1,4 @@
-#include "platform/console_font_linux.h"
+#include "platform/hosts/console_font_linux.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

@@ -1,4 +1,4 @@
-#include "platform/hosts/local_clock.h"
+#include "platform/local_clock.h"
 
 #include <chrono>
 #include <ctime>

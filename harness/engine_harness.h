@@ -1,0 +1,99 @@
+#pragma once
+
+// The spring engine outside its programs, for tests and benchmarks: static buffers in
+// place of the programs' allocations, the programs' constants and start, and a guard
+// that sets a rounding mode and puts the previous one back.
+
+#include <cfenv>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "engine/animation.h"
+#include "engine/engine_state.h"
+#include "engine/frame_loop.h"
+#include "engine/lighting.h"
+#include "engine/normals.h"
+#include "engine/overlays.h"
+#include "engine/projection.h"
+#include "engine/rasterizer.h"
+#include "engine/reciprocals.h"
+#include "engine/sine_table.h"
+#include "engine/spring_mesh.h"
+#include "engine/triangle_drivers.h"
+#include "platform/frame_buffer.h"
+#include "springnormal/weight_normals.h"
+
+namespace mode13::test {
+
+class RoundingMode {
+ public:
+  explicit RoundingMode(int mode) : previous_(std::fegetround()) { std::fesetround(mode); }
+  ~RoundingMode() { std::fesetround(previous_); }
+  RoundingMode(const RoundingMode&) = delete;
+  RoundingMode& operator=(const RoundingMode&) = delete;
+
+ private:
+  int previous_;
+};
+
+struct EngineBuffers {
+  std::uint8_t frame[pc::frameBytes];
+  std::int32_t depths[pc::frameBytes];
+  VertexFaces faces[2048];
+  FaceNormal normals[4032];
+  SpringVertex unitNormals[2048];
+  LightVector lights[2048];
+  float shades[2048];
+  SpringVertex model[2048];
+  TriangleIndices triangles[4096];
+  SpringVertex rotated[4096];
+};
+
+extern EngineBuffers engineBuffers;
+
+// Points the engine at the static buffers and sets the counts and the drawing window.
+void useEngineBuffers();
+
+// A program's start in the current rounding mode: motion and frame-rate state at their
+// start values, the tables, the mesh and the vertex-face table built.
+void startEngine();
+
+// The programs' frames, stage by stage, with a clock that stays in second 0 and a present
+// into presentedFrame.
+extern std::uint8_t presentedFrame[pc::frameBytes];
+
+using Stage = void (*)();
+
+struct NamedStage {
+  const char* name;
+  Stage run;
+};
+
+void countFrameInSecondZero();
+void buildVertices();
+void projectVertices();
+void projectLight();
+void drawLit();
+void drawNormalShaded();
+void drawMarker();
+void drawReadout();
+void present();
+
+extern const NamedStage springlitFrame[16];
+extern const NamedStage springnormalFrame[15];
+
+void runFrame(std::span<const NamedStage> stages);
+
+// Where the spring may be drawn, and where the readout is.
+inline bool inDrawingWindow(int x, int y) { return x >= 10 && x <= 310 && y >= 10 && y <= 190; }
+inline bool inReadout(int x, int y) { return x <= 98 && y <= 4; }
+
+// 64-bit FNV-1a, to pin pictures that a test has checked.
+inline std::uint64_t hashBytes(std::span<const std::uint8_t> bytes,
+                               std::uint64_t hash = 14695981039346656037ull) {
+  for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace mode13::test

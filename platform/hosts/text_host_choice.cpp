@@ -1,0 +1,16 @@
+// The hosts of a program that never shows a screen of its own: none and the terminal,
+// and the console for its fonts. No window library is linked.
+
+#include "platform/host_choice.h"
+
+#include "platform/hosts/host_chooser.h"
+
+namespace pc {
+
+std::unique_ptr<Host> openHost(const Settings& settings) { return chooseHost(settings, nullptr); }
+
+void textFontLoaded(const FontMemory& font, const Settings& settings) {
+  loadFontOnConsole(font, settings);
+}
+
+}  // namespace pc
