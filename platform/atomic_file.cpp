@@ -1,0 +1,96 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+// Room for the dot, the random part and its dot within a name of at most 255 bytes.
+constexpr std::size_t maxNameKept = 240;
+
+// Unpredictable where the system offers it; unique among this process's names anyway.
+std::string randomSuffix() {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits))
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  bits ^= static_cast<std::uint64_t>(getpid()) << 40 ^ counter.fetch_add(1);
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (int i = 0; i < 10; ++i, bits /= 36) suffix += digits[bits % 36];
+  return suffix;
+}
+
+std::string temporaryName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + name.substr(0, maxNameKept) + "." + randomSuffix();
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string path, Durability durability)
+    : path_(std::move(path)), durability_(durability) {
+  // O_EXCL and O_NOFOLLOW: a name someone else made, a link above all, is never opened.
+  for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
+    temporary_ = temporaryName(path_);
+    descriptor_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor_ < 0 && errno != EEXIST) break;
+  }
+  if (descriptor_ < 0) {
+    temporary_.clear();
+    fail(errno);
+  }
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::discard() {
+  if (descriptor_ >= 0) close(descriptor_);
+  descriptor_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void AtomicFile::fail(int error) {
+  discard();
+  throw AtomicFileError(path_ + ": " + std::strerror(error));
+}
+
+void AtomicFile::write(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor_, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) fail(errno);
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void AtomicFile::commit() {
+  if (durability_ == Durability::synced && fsync(descriptor_) != 0) fail(errno);
+  const int closed = close(descriptor_);
+  descriptor_ = -1;
+  if (closed != 0) fail(errno);
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
+  temporary_.clear();
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes,
+                         AtomicFile::Durability durability) {
+  AtomicFile file(path, durability);
+  file.write(bytes.data(), bytes.size());
+  file.commit();
+}
+
+}  // namespace pc

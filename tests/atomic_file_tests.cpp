@@ -1,0 +1,105 @@
+// Files that appear whole or not at all.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using mode13::test::readFile;
+using mode13::test::TempDir;
+using mode13::test::writeFile;
+
+std::size_t entries(const std::string& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
+}
+
+// Writes beyond `bytes` fail with EFBIG (the signal that would end the process ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_;
+};
+
+TEST(AtomicFile, CommitReplacesTheFileAndLeavesNothingElse) {
+  const TempDir dir;
+  writeFile(dir.file("kept"), "old contents");
+  pc::writeFileAtomically(dir.file("kept"), "new");
+  EXPECT_EQ(readFile(dir.file("kept")), "new");
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(AtomicFile, TheNewFileHasTheModeTheUmaskGives) {
+  const TempDir dir;
+  const mode_t previous = umask(027);
+  pc::writeFileAtomically(dir.file("made"), "x");
+  umask(previous);
+  struct stat made {};
+  ASSERT_EQ(stat(dir.file("made").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0640u);
+}
+
+TEST(AtomicFile, WithoutCommitTheOldFileStaysAndTheTemporaryGoes) {
+  const TempDir dir;
+  writeFile(dir.file("kept"), "old");
+  {
+    pc::AtomicFile file(dir.file("kept"));
+    file.write("half", 4);
+  }
+  EXPECT_EQ(readFile(dir.file("kept")), "old");
+  EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(AtomicFile, LinkAtThePathIsReplacedNotFollowed) {
+  const TempDir dir;
+  writeFile(dir.file("target"), "keep");
+  std::filesystem::create_symlink(dir.file("target"), dir.file("link"));
+  pc::writeFileAtomically(dir.file("link"), "new", pc::AtomicFile::Durability::synced);
+  EXPECT_EQ(readFile(dir.file("target")), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("link")));
+  EXPECT_EQ(readFile(dir.file("link")), "new");
+}
+
+TEST(AtomicFile, ErrorsNameThePathAndLeaveNoFile) {
+  const TempDir dir;
+  try {
+    pc::writeFileAtomically(dir.file("missing/file"), "x");
+    ADD_FAILURE() << "a file in a missing folder was written";
+  } catch (const pc::AtomicFileError& error) {
+    EXPECT_EQ(std::string(error.what()), dir.file("missing/file") + ": No such file or directory");
+  }
+  {
+    const FileSizeLimit limit(100);
+    try {
+      pc::writeFileAtomically(dir.file("big"), std::string(1000, 'x'));
+      ADD_FAILURE() << "a write beyond the file size limit succeeded";
+    } catch (const pc::AtomicFileError& error) {
+      EXPECT_EQ(std::string(error.what()), dir.file("big") + ": File too large");
+    }
+  }
+  EXPECT_EQ(entries(dir.path()), 0u);
+}
+
+}  // namespace
