@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
+build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev libbenchmark-dev valgrind xvfb xdotool evilwm imagemagick python3-pil tmux
                console-setup-linux util-linux clang libclang-rt-14-dev)
 

@@ -40,8 +40,17 @@ class Host {
   // False when nothing but the key script can ever type a key.
   virtual bool hasLiveInput() const { return true; }
 
+  // The program has ended on a text screen with something on it, and no key script
+  // drives the run: where the screen would go with the program, it stays in view until
+  // the user has seen it (a key, or the window closed).
+  virtual void showEnded(const VideoAdapter&) {}
+
   // The program ends: a last refresh, the display given back as it was found.
   virtual void shutdown(const VideoAdapter&) {}
+
+  // A file the user asked the host for (a recording) could not be written: the run ends
+  // with exit code 125.
+  virtual bool fileLost() const { return false; }
 };
 
 // A host that cannot be opened here, with a one-line reason.

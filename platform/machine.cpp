@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/host_choice.h"
+#include "platform/pc.h"
+#include "platform/screen_image.h"
 
 namespace pc {
 namespace {
@@ -50,6 +52,13 @@ Machine::Machine(Settings settings)
       fontState_(FontStateFile::defaultPath()),
       script_(keyScriptOrExit(settings_.keys)) {
   fontState_.restore(adapter_.font());
+  if (settings_.recordFile) {
+    try {
+      recording_.emplace(*settings_.recordFile);
+    } catch (const GifError& error) {
+      refuse(std::string("MODE13_RECORD: cannot write ") + error.what());
+    }
+  }
   if (settings_.captureDir) {
     try {
       capture_.emplace(*settings_.captureDir, settings_.captureFrames);
@@ -80,6 +89,7 @@ void Machine::service() {
 void Machine::frameShown() {
   ++framesShown_;
   if (capture_) capture_->frameShown(framesShown_, adapter_);
+  record();
   if (framesShown_ >= settings_.maxFrames && !host().hasLiveInput())
     stop("stopped after MODE13_MAX_FRAMES shown frames", 124);
 }
@@ -99,6 +109,7 @@ void Machine::delay(int ms) {
 void Machine::waitForKey() {
   service();
   checkBreak();
+  if (!keyboard_.keyPressed()) record();  // the screen the program waits on
   while (!keyboard_.keyPressed()) {
     if (!host().hasLiveInput() && script_.stalled(framesShown_))
       stop("the program waits for a key that the key script will never send", 124);
@@ -135,12 +146,48 @@ void Machine::stop(const char* why, int exitCode) {
   std::exit(exitCode);
 }
 
+void Machine::record() {
+  if (!recording_) return;
+  try {
+    recording_->screenShown(scanOut(adapter_), host().clockMs());
+  } catch (const GifError& error) {
+    recordingLost(error);
+  }
+}
+
+void Machine::recordingLost(const GifError& error) {
+  std::fprintf(stderr, "mode13: recording not written: %s\n", error.what());
+  recording_.reset();
+  fileLost_ = true;
+}
+
+// The screen the program leaves is the last frame, unless it is a cleared text screen
+// after others. A program that never opened a display has no clock but its one screen's.
+void Machine::finishRecording() {
+  try {
+    const std::int64_t now = host_ ? host_->clockMs() : 0;
+    if (recording_->empty() || !isBlankTextScreen(adapter_))
+      recording_->screenShown(scanOut(adapter_), now);
+    recording_->finish(now);
+  } catch (const GifError& error) {
+    recordingLost(error);
+  }
+}
+
 void Machine::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (capture_) capture_->writeFinal(adapter_, keyboard_, framesShown_);
+  if (recording_) finishRecording();
+  if (host_ && settings_.keys.empty() && adapter_.mode() != graphicsMode &&
+      !isBlankTextScreen(adapter_))
+    host_->showEnded(adapter_);
   if (host_) host_->shutdown(adapter_);
   breakSignal_.restore();
+  if (fileLost_ || (host_ && host_->fileLost())) {
+    std::fflush(nullptr);
+    std::_Exit(125);
+  }
 }
 
 }  // namespace pc

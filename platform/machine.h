@@ -9,6 +9,7 @@
 #include "platform/capture.h"
 #include "platform/conventional_memory.h"
 #include "platform/font_state_file.h"
+#include "platform/gif_recording.h"
 #include "platform/host.h"
 #include "platform/key_script_feeder.h"
 #include "platform/keyboard.h"
@@ -60,6 +61,9 @@ class Machine {
   explicit Machine(Settings settings);
   Host& host();
   void frameShown();
+  void record();
+  void recordingLost(const GifError& error);
+  void finishRecording();
   void shutdown();
   [[noreturn]] void stop(const char* why, int exitCode);
 
@@ -71,9 +75,11 @@ class Machine {
   FontStateFile fontState_;
   KeyScriptFeeder script_;
   std::optional<Capture> capture_;
+  std::optional<GifRecording> recording_;
   std::unique_ptr<Host> host_;
   std::uint64_t framesShown_ = 0;
   bool shutDown_ = false;
+  bool fileLost_ = false;  // a file asked for could not be written: the run ends with 125
 };
 
 }  // namespace pc

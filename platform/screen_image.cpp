@@ -1,5 +1,7 @@
 #include "platform/screen_image.h"
 
+#include <algorithm>
+
 namespace pc {
 namespace {
 
@@ -50,6 +52,13 @@ ScreenImage scanOut(const VideoAdapter& adapter, bool cursorVisible) {
       drawCell(adapter, row, column,
                cursorVisible && row == text.cursorRow() && column == text.cursorColumn(), image);
   return image;
+}
+
+bool isBlankTextScreen(const VideoAdapter& adapter) {
+  if (adapter.mode() == 0x13) return false;
+  const ScreenImage image = scanOut(adapter);
+  return std::all_of(image.pixels.begin(), image.pixels.end(),
+                     [](std::uint8_t pixel) { return pixel == 0; });
 }
 
 }  // namespace pc

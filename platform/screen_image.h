@@ -10,6 +10,7 @@ namespace pc {
 
 struct Rgb8 {
   std::uint8_t red, green, blue;
+  bool operator==(const Rgb8&) const = default;
 };
 
 // What the adapter scans out, as an indexed picture: mode 0x13 as 320x200 through the
@@ -26,5 +27,9 @@ std::uint8_t scale6To8(std::uint8_t component);
 
 // `cursorVisible` draws the text cursor (the blink phase is the host's).
 ScreenImage scanOut(const VideoAdapter& adapter, bool cursorVisible = false);
+
+// The text mode with nothing visible on it (every pixel the black background, the cursor
+// aside): the screen a program leaves when it clears it on its way out.
+bool isBlankTextScreen(const VideoAdapter& adapter);
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -26,6 +27,15 @@ DisplayChoice parseDisplay(const std::string& text) {
   if (text == "terminal") return DisplayChoice::terminal;
   if (text == "none") return DisplayChoice::none;
   throw SettingsError("MODE13_DISPLAY must be window, terminal or none, got '" + text + "'");
+}
+
+std::string parseRecordFile(const std::string& text) {
+  const auto dot = text.rfind('.');
+  std::string suffix = dot == std::string::npos ? "" : text.substr(dot);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (suffix != ".gif")
+    throw SettingsError("MODE13_RECORD must name a .gif file, got '" + text + "'");
+  return text;
 }
 
 }  // namespace
@@ -82,6 +92,7 @@ Settings readSettings(const char* (*lookup)(const char*)) {
   if (auto v = get("MODE13_FRAME_MS")) settings.frameMs = static_cast<int>(number("MODE13_FRAME_MS", *v, 60000));
   if (auto v = get("MODE13_CAPTURE"); v && !v->empty()) settings.captureDir = *v;
   if (auto v = get("MODE13_CAPTURE_FRAMES")) settings.captureFrames = parseFrameSelection(*v);
+  if (auto v = get("MODE13_RECORD"); v && !v->empty()) settings.recordFile = parseRecordFile(*v);
   if (auto v = get("MODE13_MEMORY_KB")) settings.memoryKb = number("MODE13_MEMORY_KB", *v, 1024);
   if (auto v = get("MODE13_MAX_FRAMES")) settings.maxFrames = number("MODE13_MAX_FRAMES", *v, UINT64_MAX);
   return settings;

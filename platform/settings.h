@@ -24,6 +24,7 @@ struct Settings {
   int frameMs = 10;                       // MODE13_FRAME_MS
   std::optional<std::string> captureDir;  // MODE13_CAPTURE
   FrameSelection captureFrames;           // MODE13_CAPTURE_FRAMES
+  std::optional<std::string> recordFile;  // MODE13_RECORD: a .gif file
   std::size_t memoryKb = 560;             // MODE13_MEMORY_KB
   std::uint64_t maxFrames = 100000;       // MODE13_MAX_FRAMES
 };

@@ -30,13 +30,15 @@ TEST(Settings, ReadsEveryVariable) {
   variables = {{"MODE13_DISPLAY", "none"},      {"MODE13_KEYS", "@3{Esc}"},
                {"MODE13_CLOCK", "23:59:58.50"}, {"MODE13_FRAME_MS", "0"},
                {"MODE13_CAPTURE", "out"},       {"MODE13_CAPTURE_FRAMES", "1,5,10-20"},
-               {"MODE13_MEMORY_KB", "100"},     {"MODE13_MAX_FRAMES", "7"}};
+               {"MODE13_MEMORY_KB", "100"},     {"MODE13_MAX_FRAMES", "7"},
+               {"MODE13_RECORD", "run.GIF"}};
   const Settings s = readSettings(lookup);
   EXPECT_EQ(s.display, DisplayChoice::none);
   EXPECT_EQ(s.keys, "@3{Esc}");
   EXPECT_EQ(s.clockStartMs, ((23 * 60 + 59) * 60 + 58) * 1000LL + 500);
   EXPECT_EQ(s.frameMs, 0);
   EXPECT_EQ(s.captureDir, "out");
+  EXPECT_EQ(s.recordFile, "run.GIF");
   EXPECT_EQ(s.memoryKb, 100u);
   EXPECT_EQ(s.maxFrames, 7u);
   for (std::uint64_t frame : {1, 5, 10, 15, 20}) EXPECT_TRUE(s.captureFrames.contains(frame));
@@ -50,7 +52,8 @@ TEST(Settings, BadValuesNameTheVariable) {
       {"MODE13_FRAME_MS", "-1"},         {"MODE13_FRAME_MS", "ten"},
       {"MODE13_CAPTURE_FRAMES", "0"},    {"MODE13_CAPTURE_FRAMES", "5-3"},
       {"MODE13_CAPTURE_FRAMES", "1,,2"}, {"MODE13_MEMORY_KB", "2000"},
-      {"MODE13_MAX_FRAMES", ""},
+      {"MODE13_MAX_FRAMES", ""},         {"MODE13_RECORD", "out"},
+      {"MODE13_RECORD", "run.png"},
   };
   for (const auto& [name, value] : bad) {
     variables = {{name, value}};
