@@ -8,12 +8,14 @@
 // platform calls), so the window never shows half of a presented frame. At most once a millisecond it takes the
 // window's input from the mailbox: keys go through the key feed to the PC's keyboard, and
 // the window's requests (screenshot, recording, close) are carried out here, on the
-// program's own state.
+// program's own state. The record key writes an animated GIF of the refreshes,
+// `<program>-rec-NNN.gif`, which appears when the recording stops.
 
 #include "platform/hosts/window_host_sdl.h"
 
 #include <errno.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gif_recording.h"
 #include "platform/local_clock.h"
 #include "platform/hosts/window_key_feed.h"
 #include "platform/hosts/window_mailbox.h"
@@ -56,16 +59,22 @@ class WindowHost final : public Host {
   void waitForInput(const VideoAdapter& adapter, Keyboard& keyboard, int timeoutMs) override;
   void delay(const VideoAdapter& adapter, Keyboard& keyboard, int ms) override;
   std::int64_t clockMs() override { return localMsSinceMidnight(); }
+  void showEnded(const VideoAdapter& adapter) override;
   void shutdown(const VideoAdapter& adapter) override;
+  bool fileLost() const override { return recordingLost_; }
 
  private:
   void takeInput(const VideoAdapter& adapter);
   void act(const WindowInput& input, const VideoAdapter& adapter);
+  bool endsTheWait(const WindowInput& input);
+  void noteHeld(const WindowInput& input);
   void waitUntil(const VideoAdapter& adapter, Keyboard& keyboard, Clock::time_point deadline,
                  bool untilKey);
   void refresh(const VideoAdapter& adapter);
   void screenshot(const VideoAdapter& adapter);
   void toggleRecording();
+  void stopRecording();
+  void recordingFailed(const GifError& error);
 
   WindowMailbox mailbox_;
   std::optional<WindowPresenter> presenter_;  // after the mailbox: it ends first
@@ -73,7 +82,10 @@ class WindowHost final : public Host {
   Clock::time_point nextPump_{};
   Clock::time_point nextRefresh_{};
   std::int64_t refreshingMs_ = 0;
-  std::optional<ScreenRecording> recording_;
+  std::optional<GifRecording> recording_;
+  bool recordingLost_ = false;
+  bool closed_ = false;
+  std::bitset<128> held_;  // keys down, by scan code
   std::unique_ptr<AdapterSnapshot> spare_;  // the next refresh's copy
 };
 
@@ -119,6 +131,7 @@ void WindowHost::takeInput(const VideoAdapter& adapter) {
 
 void WindowHost::act(const WindowInput& input, const VideoAdapter& adapter) {
   const std::uint8_t scan = input.key.scan;
+  noteHeld(input);
   switch (input.kind) {
     case WindowInput::Kind::press: feed_.press(input.key); break;
     case WindowInput::Kind::pressModifier: feed_.pressModifier(scan); break;
@@ -129,7 +142,48 @@ void WindowHost::act(const WindowInput& input, const VideoAdapter& adapter) {
     case WindowInput::Kind::toggleFullscreen: break;  // done by the window's thread
     case WindowInput::Kind::screenshot: screenshot(adapter); break;
     case WindowInput::Kind::toggleRecording: toggleRecording(); break;
-    case WindowInput::Kind::close: std::exit(0);  // the exit handler writes the captures
+    case WindowInput::Kind::close:
+      closed_ = true;
+      std::exit(0);  // the exit handler writes the captures
+  }
+}
+
+void WindowHost::noteHeld(const WindowInput& input) {
+  const std::size_t scan = input.key.scan & 0x7F;
+  if (input.kind == WindowInput::Kind::press || input.kind == WindowInput::Kind::pressModifier)
+    held_.set(scan);
+  if (input.kind == WindowInput::Kind::release) held_.reset(scan);
+}
+
+// A key pressed (not one held since before, repeating; not Ctrl, Alt or Shift alone,
+// which may begin one of the window's keys), a character typed, the break key, or the
+// window closed.
+bool WindowHost::endsTheWait(const WindowInput& input) {
+  switch (input.kind) {
+    case WindowInput::Kind::press: return !held_.test(input.key.scan & 0x7F);
+    case WindowInput::Kind::type:
+    case WindowInput::Kind::pressBreak:
+    case WindowInput::Kind::close: return true;
+    default: return false;
+  }
+}
+
+void WindowHost::showEnded(const VideoAdapter& adapter) {
+  if (closed_ || !presenter_) return;
+  if (recording_) stopRecording();
+  refresh(adapter);
+  mailbox_.postTitle(programName() + " - ended, press a key to close");
+  for (;;) {
+    for (const WindowInput& input : mailbox_.takeInput()) {
+      if (endsTheWait(input)) return;
+      noteHeld(input);
+      if (input.kind == WindowInput::Kind::screenshot) screenshot(adapter);
+    }
+    if (Clock::now() >= nextRefresh_) {
+      nextRefresh_ = Clock::now() + refreshInterval;
+      refresh(adapter);
+    }
+    mailbox_.waitForInput(nextRefresh_);
   }
 }
 
@@ -139,7 +193,12 @@ void WindowHost::refresh(const VideoAdapter& adapter) {
   spare_->adapter = adapter;
   spare_->cursorVisible = cursorOn;
   spare_ = mailbox_.postScreen(std::move(spare_));
-  if (recording_) recording_->frameShown(adapter);
+  if (!recording_) return;
+  try {
+    recording_->screenShown(scanOut(adapter), clockMs());
+  } catch (const GifError& error) {
+    recordingFailed(error);
+  }
 }
 
 void WindowHost::screenshot(const VideoAdapter& adapter) {
@@ -153,24 +212,40 @@ void WindowHost::screenshot(const VideoAdapter& adapter) {
 
 void WindowHost::toggleRecording() {
   if (recording_) {
-    std::fprintf(stderr, "mode13: recording stopped: %llu frames in %s\n",
-                 static_cast<unsigned long long>(recording_->frames()),
-                 fullPath(recording_->folder()).c_str());
-    recording_.reset();
+    stopRecording();
     return;
   }
+  const std::string path = firstFreeNumberedPath(".", programName() + "-rec-", ".gif");
   try {
-    recording_.emplace(programName());
-    std::fprintf(stderr, "mode13: recording to %s\n", fullPath(recording_->folder()).c_str());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "mode13: no recording: %s\n", error.what());
+    recording_.emplace(path);
+    std::fprintf(stderr, "mode13: recording to %s\n", fullPath(path).c_str());
+  } catch (const GifError& error) {
+    recordingFailed(error);
   }
+}
+
+void WindowHost::stopRecording() {
+  const std::string path = fullPath(recording_->path());
+  try {
+    recording_->finish(clockMs());
+    recording_.reset();
+    std::fprintf(stderr, "mode13: recording written to %s\n", path.c_str());
+  } catch (const GifError& error) {
+    recordingFailed(error);
+  }
+}
+
+// One line naming the file; the program runs on, and its run ends with exit code 125.
+void WindowHost::recordingFailed(const GifError& error) {
+  std::fprintf(stderr, "mode13: recording not written: %s\n", error.what());
+  recording_.reset();
+  recordingLost_ = true;
 }
 
 void WindowHost::shutdown(const VideoAdapter& adapter) {
   if (!presenter_) return;
   refresh(adapter);
-  if (recording_) toggleRecording();
+  if (recording_) stopRecording();
   presenter_.reset();
 }
 

@@ -12,6 +12,14 @@ std::unique_ptr<AdapterSnapshot> WindowMailbox::postScreen(
   return screen;
 }
 
+void WindowMailbox::postTitle(std::string title) {
+  {
+    const std::lock_guard lock(mutex_);
+    title_ = std::move(title);
+  }
+  screenOrFinish_.notify_one();
+}
+
 std::vector<WindowInput> WindowMailbox::takeInput() {
   std::vector<WindowInput> taken;
   const std::lock_guard lock(mutex_);
@@ -44,8 +52,10 @@ void WindowMailbox::postInput(std::vector<WindowInput>& inputs) {
 
 WindowMailbox::Delivery WindowMailbox::waitForScreen(Clock::time_point deadline) {
   std::unique_lock lock(mutex_);
-  screenOrFinish_.wait_until(lock, deadline, [&] { return screen_ || finished_; });
-  return {std::move(screen_), finished_};
+  screenOrFinish_.wait_until(lock, deadline, [&] { return screen_ || title_ || finished_; });
+  Delivery delivery{std::move(screen_), std::move(title_), finished_};
+  title_.reset();
+  return delivery;
 }
 
 }  // namespace pc

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/hosts/window_input.h"
@@ -28,6 +30,7 @@ class WindowMailbox {
 
   // The program's side. Returns the snapshot it replaces, if any, for the next post.
   std::unique_ptr<AdapterSnapshot> postScreen(std::unique_ptr<AdapterSnapshot> screen);
+  void postTitle(std::string title);
   std::vector<WindowInput> takeInput();
   void waitForInput(Clock::time_point deadline);  // returns early once input is waiting
   void finish();  // the window's thread ends after the screen posted last
@@ -36,10 +39,11 @@ class WindowMailbox {
   void postInput(std::vector<WindowInput>& inputs);  // moves them out
   struct Delivery {
     std::unique_ptr<AdapterSnapshot> screen;
+    std::optional<std::string> title;
     bool finished = false;
   };
-  // At once when a screen is waiting or the program has finished, else at the deadline or
-  // when either happens.
+  // At once when a screen or a title is waiting or the program has finished, else at the
+  // deadline or when one of them comes.
   Delivery waitForScreen(Clock::time_point deadline);
 
  private:
@@ -47,6 +51,7 @@ class WindowMailbox {
   std::condition_variable screenOrFinish_;
   std::condition_variable input_;
   std::unique_ptr<AdapterSnapshot> screen_;
+  std::optional<std::string> title_;
   std::vector<WindowInput> inputs_;
   bool finished_ = false;
 };

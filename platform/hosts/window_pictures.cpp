@@ -26,7 +26,4 @@ std::string writeScreenshot(const VideoAdapter& adapter, const std::string& prog
   return path;
 }
 
-ScreenRecording::ScreenRecording(const std::string& program, const std::string& folder)
-    : capture_(firstFreeNumberedPath(folder, program + "-rec-", ""), FrameSelection{}) {}
-
 }  // namespace pc

@@ -57,6 +57,7 @@ void WindowPresenter::run(std::promise<void>& opened) {
     WindowMailbox::Delivery delivery =
         mailbox_.waitForScreen(WindowMailbox::Clock::now() + pumpInterval);
     pumpInput();
+    if (delivery.title) SDL_SetWindowTitle(window_, delivery.title->c_str());
     if (delivery.screen) draw(scanOut(delivery.screen->adapter, delivery.screen->cursorVisible));
     finished = delivery.finished;
   }
