@@ -21,7 +21,7 @@ namespace pc {
 // Screens identical to the one before are one frame.
 //
 // Size: the first screen's: 320x200 when the recording starts in mode 0x13, 640x400 when
-// it starts in the text mode. In a 640x400 recording a mode 0x13 pixel is two by two; in a
+// it starts in the text mode (as a program that talks first, shipfly, does). In a 640x400 recording a mode 0x13 pixel is two by two; in a
 // 320x200 one the text screen is shown at half size (every second pixel of every second
 // line).
 class GifRecording {

@@ -126,6 +126,7 @@ void Machine::textFontLoaded() { pc::textFontLoaded(adapter_.font(), settings_);
 void Machine::writeConsole(std::string_view cp437) {
   for (const char c : cp437) adapter_.text().write(static_cast<std::uint8_t>(c));
   host().consoleWritten(adapter_, cp437);
+  record();
   service();
 }
 
