@@ -27,6 +27,7 @@
 #include "platform/pc.h"
 #include "platform/png_file.h"
 #include "tests/support/background_program.h"
+#include "tests/support/gif_frames.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -428,34 +429,34 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ScreenshotTest, ::testing::Values("graphics"
 
 // (Ctrl+Alt+F5 records as well where it reaches the window; an X server keeps it for
 // switching to a text console.)
-TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownFramesIntoANewFolder) {
-  std::filesystem::create_directory(
-      dir_.file(cardProgram + "-rec-001"));  // taken: the next is used
+TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownScreensIntoANewGif) {
+  writeFile(dir_.file(cardProgram + "-rec-001.gif"), "taken");  // the next number is used
   startCard("graphics");
-  const auto started = std::chrono::steady_clock::now();
-  keys({"ctrl+shift+F5"});
-  const std::string folder = dir_.file(cardProgram + "-rec-002");
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(folder + "/frame_00010.png"); }));
   keys({"ctrl+shift+F5"});
   ASSERT_TRUE(eventually([&] {
-    return program_->err().find("recording stopped") != std::string::npos;
+    return program_->err().find("recording to") != std::string::npos;
+  })) << program_->err();
+  const auto started = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(500ms);
+  keys({"ctrl+shift+F5"});
+  const std::string path = dir_.file(cardProgram + "-rec-002.gif");
+  ASSERT_TRUE(eventually([&] {
+    return program_->err().find("recording written to " + path) != std::string::npos;
   })) << program_->err();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_EQ(endWithEscape(), 0) << program_->err();
-  EXPECT_NE(program_->err().find("recording to " + folder), std::string::npos) << program_->err();
+  EXPECT_NE(program_->err().find("recording to " + path), std::string::npos) << program_->err();
 
+  // The card does not change: one frame, as long as the recording ran.
   const pc::ScreenImage card = cardOnNoneHost("graphics");
-  int frames = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    ++frames;
-    EXPECT_TRUE(pc::readIndexedPng(entry.path()).pixels == card.pixels) << entry.path();
-  }
-  // One frame a refresh, and never more than 70 refreshes a second, however fast the
-  // card's loop runs.
-  EXPECT_GE(frames, 10);
-  EXPECT_LE(frames, 70 * seconds + 1) << seconds << " s";
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.file(cardProgram + "-rec-001")));
+  const auto frames = readGifFrames(path);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_TRUE(frames[0].image.pixels == card.pixels);
+  EXPECT_TRUE(frames[0].image.palette == card.palette);
+  EXPECT_GE(frames[0].delayCs, 40);
+  EXPECT_LE(frames[0].delayCs, seconds * 100 + 2) << seconds << " s";
+  EXPECT_EQ(readFile(dir_.file(cardProgram + "-rec-001.gif")), "taken");
 }
 
 TEST_F(WindowHostTest, TheTextCursorBlinksWhereTheTextEnds) {
@@ -501,7 +502,7 @@ TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
       {"alt+Return", [&] { return windowSize(window_) == windowed; }},
       {"ctrl+shift+F5", [&] { return program_->err().find("recording to") != std::string::npos; }},
       {"ctrl+shift+F5",
-       [&] { return program_->err().find("recording stopped") != std::string::npos; }},
+       [&] { return program_->err().find("recording written") != std::string::npos; }},
   };
   for (const auto& [key, done] : windowKeys) {
     keys({key});
@@ -590,7 +591,8 @@ TEST_F(WindowHostTest, SpringnormalRunsInItsWindowAndEndsOnEscape) {
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
 }
 
-TEST_F(WindowHostTest, ShipflyTakesATypedNameAndFliesThroughItsPhases) {
+// After its last key the window stays with the closing notice, until the next key.
+TEST_F(WindowHostTest, ShipflyTakesATypedNameFliesAndKeepsItsClosingNoticeInView) {
   std::string bmp(1074, '\0');
   bmp += std::string(100 * 20, '\x28');  // 20 lines of colour 40
   writeFile(dir_.path() + "/ship.bmp", bmp);
@@ -603,10 +605,34 @@ TEST_F(WindowHostTest, ShipflyTakesATypedNameAndFliesThroughItsPhases) {
   keys({"x"});
   keys({"y"});
   keys({"z"});
-  EXPECT_EQ(program_->waitForExit(30s), 0) << program_->out() << program_->err();
+  const std::string ended = "shipfly - ended, press a key to close\n";
+  EXPECT_TRUE(eventually([&] { return xdotool({"getwindowname", window_}) == ended; }, 20s))
+      << program_->out() << program_->err();
+  // Written when the program ended, before the wait.
   const std::string text = readFile(capture.file("final.txt"));
   EXPECT_TRUE(text.starts_with("Das war's. Auf Wiedersehen !\n")) << text;
   EXPECT_NE(readFile(capture.file("final-state.txt")).find("keybuffer=2c:7a\n"), std::string::npos);
+  // Ctrl alone closes nothing (it may start one of the window's keys).
+  keys({"ctrl"});
+  EXPECT_FALSE(program_->waitForExit(1s)) << program_->err();
+  EXPECT_EQ(xdotool({"getwindowname", window_}), ended);
+  keys({"q"});
+  EXPECT_EQ(program_->waitForExit(20s), 0) << program_->out() << program_->err();
+}
+
+// A run a key script drives ends without waiting, as do programs that end on a cleared
+// screen (springlit above).
+TEST_F(WindowHostTest, AKeyScriptRunClosesAtOnceOnItsClosingNotice) {
+  std::string bmp(1074, '\0');
+  writeFile(dir_.path() + "/ship.bmp", bmp);
+  const auto run = runProgram({.program = "shipfly",
+                               .env = {{"MODE13_DISPLAY", "window"},
+                                       {"DISPLAY", xServer().display()},
+                                       {"ASAN_OPTIONS", "detect_leaks=0"},
+                                       {"MODE13_KEYS", "ship.bmp{Enter}{Space}xyz"}},
+                               .workingDirectory = dir_.path(),
+                               .timeoutSeconds = 60});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 TEST_F(WindowHostTest, ChargenLoadsItsFontWithoutOpeningAWindow) {
