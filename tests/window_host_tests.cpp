@@ -325,7 +325,30 @@ class WindowHostTest : public ::testing::Test {
   // Escape ends the program; its exit code.
   std::optional<int> endWithEscape() {
     keys({"Escape"});
-    return program_->waitForExit(20s);
+    return waitForEnd();
+  }
+
+  // The program's exit code once it has ended. A program that ends on a text screen
+  // with something on it (the text card) keeps it in view until the next key: a space.
+  std::optional<int> waitForEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const auto code = program_->waitForExit(100ms)) return code;
+      if (windowTitle().find(" - ended") != std::string::npos) {
+        keys({"space"});
+        return program_->waitForExit(20s);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Empty once the window is gone.
+  std::string windowTitle() {
+    try {
+      return xdotool({"getwindowname", window_});
+    } catch (const std::exception&) {
+      return "";
+    }
   }
 
   // The card's screen as the none host captures it.
@@ -561,7 +584,7 @@ TEST_F(WindowHostTest, CtrlCAndCtrlBreakAreTheBreakKey) {
   for (const char* breakKey : {"ctrl+c", "ctrl+Pause"}) {
     startCard("text", {{"MODE13_TEST_CARD_KEYS", "1"}});
     keys({breakKey});
-    EXPECT_EQ(program_->waitForExit(20s), 255) << breakKey;
+    EXPECT_EQ(waitForEnd(), 255) << breakKey;
     EXPECT_EQ(cardReport().find("key "), std::string::npos) << breakKey << ": " << cardReport();
   }
 }
@@ -606,7 +629,7 @@ TEST_F(WindowHostTest, ShipflyTakesATypedNameFliesAndKeepsItsClosingNoticeInView
   keys({"y"});
   keys({"z"});
   const std::string ended = "shipfly - ended, press a key to close\n";
-  EXPECT_TRUE(eventually([&] { return xdotool({"getwindowname", window_}) == ended; }, 20s))
+  EXPECT_TRUE(eventually([&] { return windowTitle() == ended; }, 20s))
       << program_->out() << program_->err();
   // Written when the program ended, before the wait.
   const std::string text = readFile(capture.file("final.txt"));
@@ -615,7 +638,7 @@ TEST_F(WindowHostTest, ShipflyTakesATypedNameFliesAndKeepsItsClosingNoticeInView
   // Ctrl alone closes nothing (it may start one of the window's keys).
   keys({"ctrl"});
   EXPECT_FALSE(program_->waitForExit(1s)) << program_->err();
-  EXPECT_EQ(xdotool({"getwindowname", window_}), ended);
+  EXPECT_EQ(windowTitle(), ended);
   keys({"q"});
   EXPECT_EQ(program_->waitForExit(20s), 0) << program_->out() << program_->err();
 }
