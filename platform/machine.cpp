@@ -52,18 +52,18 @@ Machine::Machine(Settings settings)
       fontState_(FontStateFile::defaultPath()),
       script_(keyScriptOrExit(settings_.keys)) {
   fontState_.restore(adapter_.font());
-  if (settings_.recordFile) {
-    try {
-      recording_.emplace(*settings_.recordFile);
-    } catch (const GifError& error) {
-      refuse(std::string("MODE13_RECORD: cannot write ") + error.what());
-    }
-  }
   if (settings_.captureDir) {
     try {
       capture_.emplace(*settings_.captureDir, settings_.captureFrames);
     } catch (const std::exception& error) {
       refuse(error.what());
+    }
+  }
+  if (settings_.recordFile) {
+    try {
+      recording_.emplace(*settings_.recordFile);
+    } catch (const GifError& error) {
+      refuse(std::string("MODE13_RECORD: cannot write ") + error.what());
     }
   }
 }
@@ -73,6 +73,7 @@ Host& Machine::host() {
     try {
       host_ = openHost(settings_);
     } catch (const HostUnavailable& error) {
+      recording_.reset();  // its temporary file goes
       refuse(error.what());
     }
   }

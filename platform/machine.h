@@ -18,11 +18,13 @@
 
 namespace pc {
 
-// The one emulated PC of this process: adapter, keyboard, memory, the key script and
-// the capture, and the host that shows it. The host is opened on the first use of the
-// screen or the keyboard, so a program that uses neither never opens a display. At
-// exit, by return from main or by exit(), the final captures are written and the host
-// gives its display back.
+// The one emulated PC of this process: adapter, keyboard, memory, the key script, the
+// capture and the recording, and the host that shows it. The host is opened on the first
+// use of the screen or the keyboard, so a program that uses neither never opens a
+// display. The recording takes each shown frame, each screen the program waits for a key
+// on, and each console write. At exit, by return from main or by exit(), the final
+// captures and the recording are written, a text screen worth reading stays in view
+// where the host would take it away, and the host gives its display back.
 class Machine {
  public:
   // The machine, built on first use from the MODE13_* variables. A bad variable or a
