@@ -1,19 +1,19 @@
 // Files that appear whole or not at all.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using mode13::test::FileSizeLimit;
 using mode13::test::readFile;
 using mode13::test::TempDir;
 using mode13::test::writeFile;
@@ -23,25 +23,6 @@ std::size_t entries(const std::string& folder) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
   return count;
 }
-
-// Writes beyond `bytes` fail with EFBIG (the signal that would end the process ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
 
 TEST(AtomicFile, CommitReplacesTheFileAndLeavesNothingElse) {
   const TempDir dir;

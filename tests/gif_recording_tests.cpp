@@ -2,8 +2,6 @@
 // rectangles, the size across modes, and files that cannot be written.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -11,11 +9,13 @@
 #include <vector>
 
 #include "platform/gif_recording.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/gif_frames.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using mode13::test::FileSizeLimit;
 using mode13::test::GifFrame;
 using mode13::test::readGifFrames;
 using mode13::test::TempDir;
@@ -130,25 +130,6 @@ TEST(GifRecording, ScreensOfTheOtherModeAreScaledToTheFirstOnesSize) {
         << path;
   }
 }
-
-// Writes beyond `bytes` fail with EFBIG (the signal that would end the process ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, saved_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
 
 TEST(GifRecording, AFileThatCannotBeWrittenIsNamedAndLeavesNothing) {
   const TempDir dir;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,17 +31,15 @@ bool samePicture(const pc::ScreenImage& a, const pc::ScreenImage& b) {
          a.palette == b.palette;
 }
 
-// Each GIF frame is a captured frame, in order, starting within a hundredth of a second of
+// Each GIF frame (at 320x200) is a captured frame, in order, starting within a hundredth of a second of
 // that frame's time (from the first frame's); returns the captured frame of each.
 std::vector<int> matchCaptures(const std::vector<GifFrame>& frames, int shownFrames,
-                               const TempDir& dir, const std::function<std::int64_t(int)>& msOf,
-                               int width) {
+                               const TempDir& dir, const std::function<std::int64_t(int)>& msOf) {
   std::vector<int> matched;
   int shown = 0;
   std::int64_t startCs = 0;
   for (std::size_t k = 0; k < frames.size(); ++k) {
-    const pc::ScreenImage gifFrame =
-        scaledImage(frames[k].image, 320, 200 * frames[k].image.height / (width * 200 / 320));
+    const pc::ScreenImage gifFrame = scaledImage(frames[k].image, 320, 200);
     while (++shown <= shownFrames && !samePicture(captured(dir, shown), gifFrame)) {
     }
     if (shown > shownFrames) {
@@ -75,7 +75,7 @@ TEST_P(SpringlitRecording, EveryFrameIsTheCapturesAndStartsOnTheClock) {
   const auto frames = readGifFrames(dir.file("run.gif"));
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames[0].image.width, 320);
-  const auto matched = matchCaptures(frames, 60, dir, [&](int n) { return std::int64_t{n} * frameMs; }, 320);
+  const auto matched = matchCaptures(frames, 60, dir, [&](int n) { return std::int64_t{n} * frameMs; });
   EXPECT_EQ(matched.size(), frameMs >= 20 ? 60u : 31u);  // and the last one
   EXPECT_EQ(matched.front(), 1);
   EXPECT_EQ(matched.back(), 60);
@@ -107,7 +107,7 @@ TEST(ShipflyRecording, SpansTheDialogueTheFlightsAndTheClosingNotice) {
   frames.pop_back();
   // Frames 1 to 6 wait 20 ms each, the third flight's 10 ms.
   const auto msOf = [](int n) -> std::int64_t { return n <= 7 ? 20 * (n - 1) : 120 + 10 * (n - 7); };
-  const auto matched = matchCaptures(frames, 20, dir, msOf, 640);
+  const auto matched = matchCaptures(frames, 20, dir, msOf);
   EXPECT_EQ(matched.front(), 1);
   // Frame 20 stayed a hundredth, between the 19th and the closing notice: left out.
   EXPECT_EQ(matched.back(), 19);
