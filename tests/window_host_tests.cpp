@@ -455,11 +455,11 @@ INSTANTIATE_TEST_SUITE_P(BothModes, ScreenshotTest, ::testing::Values("graphics"
 TEST_F(WindowHostTest, CtrlShiftF5RecordsTheShownScreensIntoANewGif) {
   writeFile(dir_.file(cardProgram + "-rec-001.gif"), "taken");  // the next number is used
   startCard("graphics");
+  const auto started = std::chrono::steady_clock::now();
   keys({"ctrl+shift+F5"});
   ASSERT_TRUE(eventually([&] {
     return program_->err().find("recording to") != std::string::npos;
   })) << program_->err();
-  const auto started = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(500ms);
   keys({"ctrl+shift+F5"});
   const std::string path = dir_.file(cardProgram + "-rec-002.gif");
