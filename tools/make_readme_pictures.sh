@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Makes the README's pictures in docs/ with the programs themselves, on the none display:
-#   tools/make_readme_pictures.sh [build folder]      (default: build)
+#   tools/make_readme_pictures.sh [build folder]      (default: the tree's build/)
 # springlit and springnormal as animated GIFs (MODE13_RECORD), shipfly's dialogue and a
 # flight, and shipfly's dialogue again after chargen has loaded a console font from
 # Debian's console-setup-linux (MODE13_CAPTURE). The ship is shipfly/ship.bmp where the
 # tree has one, else a plain placeholder drawn here.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bin=$(realpath "${1:-build}/bin")
-docs=$(realpath docs)
+root=$(realpath "$(dirname "$0")/..")
+bin=$(realpath "${1:-$root/build}/bin")
+docs=$root/docs
 font=/usr/share/consolefonts/Lat15-Fixed16.psf.gz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,7 +43,7 @@ PYTHON
 }
 
 cd "$work"
-if [ -f "$OLDPWD/shipfly/ship.bmp" ]; then cp "$OLDPWD/shipfly/ship.bmp" ship.bmp; else placeholder_ship ship.bmp; fi
+if [ -f "$root/shipfly/ship.bmp" ]; then cp "$root/shipfly/ship.bmp" ship.bmp; else placeholder_ship ship.bmp; fi
 
 # shipfly waiting on its dialogue for the key that starts the flights: the run ends there
 # (exit code 124, a key that the script will never send) and its final screen is the
