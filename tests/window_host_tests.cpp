@@ -380,7 +380,8 @@ TEST_F(WindowHostTest, SpringlitShowsItsPictureAtFourByThreeAndEndsOnEscape) {
   for (const auto& [x, y] :
        {std::pair{shot.width - 1, 0}, {0, shot.height - 1}, {shot.width - 1, shot.height - 1}})
     EXPECT_TRUE(shot.at(x, y).black()) << x << "," << y;
-  EXPECT_EQ(endWithEscape(), 0) << program_->err();
+  keys({"Escape"});  // it ends on a cleared screen: the window goes at once
+  EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
 }
 
 TEST_F(WindowHostTest, ThePictureKeepsFourByThreeCentredBetweenBlackBars) {
@@ -611,7 +612,8 @@ TEST_F(WindowHostTest, SpringnormalRunsInItsWindowAndEndsOnEscape) {
   EXPECT_EQ(xdotool({"getwindowname", window_}), "springnormal\n");
   const Size size = windowSize(window_);
   EXPECT_EQ(size.width * 3, size.height * 4) << size;
-  EXPECT_EQ(endWithEscape(), 0) << program_->err();
+  keys({"Escape"});  // it ends on a cleared screen: the window goes at once
+  EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
 }
 
 // After its last key the window stays with the closing notice, until the next key.
