@@ -11,8 +11,8 @@
 
 namespace {
 
-// The bounds below are shown for triangles up to this many rows and columns, at depths from
-// 1 to farthestDepth and rows and columns within +-positionLimit.
+// The bounds of triangleReach are shown for triangles up to this many rows and columns, at
+// depths from 1 to farthestDepth and rows and columns within +-positionLimit.
 constexpr std::int32_t largestExtent = 64;
 constexpr float farthestDepth = 4096;
 constexpr std::int32_t positionLimit = 4096, positionLimitX = positionLimit << 16;
@@ -83,18 +83,9 @@ std::int16_t blockDepth(const std::int32_t* depths) {
   return static_cast<std::int16_t>(_mm_extract_epi16(top, 1));
 }
 
-}  // namespace
-
-void summariseDrawnDepths() {
-  for (std::int32_t row = clipTop >> blockRowShift; row <= clipBottom >> blockRowShift; ++row)
-    for (std::int32_t column = clipLeft >> blockColumnShift;
-         column <= clipRight >> blockColumnShift; ++column)
-      blockDepths[row][column] =
-          blockDepth(depthBuffer + row * blockRows * pc::screenColumns + column * blockColumns);
-}
-
-bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
-                         const PlacedCorner& third) {
+// triangleReach, kept inline in the hidden test, which asks it of every triangle facing away.
+[[gnu::always_inline]] inline bool reachOf(const PlacedCorner& first, const PlacedCorner& second,
+                                           const PlacedCorner& third, TriangleReach& reach) {
   const float nearest = std::min(std::min(first.at.z, second.at.z), third.at.z);
   const float farthest = std::max(std::max(first.at.z, second.at.z), third.at.z);
   // std::min and std::max can pass over a NaN; the sum cannot.
@@ -111,10 +102,35 @@ bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
   const std::int32_t leftColumn = spanColumn(leftX - xMargin);
   const std::int32_t rightColumn = spanColumn(rightX + xMargin);
   if (rightColumn - leftColumn > largestExtent) return false;
-  const std::int32_t top = std::max(topRow, clipTop), bottom = std::min(bottomRow, clipBottom);
-  const std::int32_t left = std::max(leftColumn, clipLeft), right = std::min(rightColumn, clipRight);
+  reach = {topRow, bottomRow, leftColumn, rightColumn,
+           roundScaledToInt32(nearest, 65536) - depthSlack};
+  return true;
+}
+
+}  // namespace
+
+void summariseDrawnDepths() {
+  for (std::int32_t row = clipTop >> blockRowShift; row <= clipBottom >> blockRowShift; ++row)
+    for (std::int32_t column = clipLeft >> blockColumnShift;
+         column <= clipRight >> blockColumnShift; ++column)
+      blockDepths[row][column] =
+          blockDepth(depthBuffer + row * blockRows * pc::screenColumns + column * blockColumns);
+}
+
+bool triangleReach(const PlacedCorner& first, const PlacedCorner& second,
+                   const PlacedCorner& third, TriangleReach& reach) {
+  return reachOf(first, second, third, reach);
+}
+
+bool hiddenByDrawnDepths(const PlacedCorner& first, const PlacedCorner& second,
+                         const PlacedCorner& third) {
+  TriangleReach reach;
+  if (!reachOf(first, second, third, reach)) return false;
+  const std::int32_t top = std::max(reach.top, clipTop);
+  const std::int32_t bottom = std::min(reach.bottom, clipBottom);
+  const std::int32_t left = std::max(reach.left, clipLeft);
+  const std::int32_t right = std::min(reach.right, clipRight);
   if (top > bottom || left > right) return true;
-  const std::int32_t bound = roundScaledToInt32(nearest, 65536) - depthSlack;
-  return blocksNearerThan(top, bottom, left, right, bound) ||
-         allNearerThan(top, bottom, left, right, bound);
+  return blocksNearerThan(top, bottom, left, right, reach.nearestDepth) ||
+         allNearerThan(top, bottom, left, right, reach.nearestDepth);
 }

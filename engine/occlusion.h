@@ -19,6 +19,18 @@ inline bool facesTheEye(const PlacedCorner& first, const PlacedCorner& second,
   return dx1 * dy2 - dy1 * dx2 <= 0;
 }
 
+// Where the rasterizer can give a triangle pixels, and how near: rows top to bottom and
+// columns left to right (inclusive, before the drawing window's clip), at depths (16.16)
+// of nearestDepth or more. Shown, and given, only for a triangle of at most 64 rows and
+// columns in front of the eye (corners' depths from 1 to 4096, rows and columns within
+// +-4096); false for any other.
+struct TriangleReach {
+  std::int32_t top, bottom, left, right;
+  std::int32_t nearestDepth;
+};
+bool triangleReach(const PlacedCorner& first, const PlacedCorner& second,
+                   const PlacedCorner& third, TriangleReach& reach);
+
 // Takes note of the depths drawn so far, for hiddenByDrawnDepths: between the passes.
 void summariseDrawnDepths();
 

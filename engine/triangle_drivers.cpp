@@ -22,10 +22,7 @@ void placeCorners(const float* shades) {
 float normalShades[4096];
 
 void computeNormalShades() {
-  for (std::int32_t v = 0; v < vertexCount; ++v) {
-    const SpringVertex& n = vertexNormals[v];
-    normalShades[v] = static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
-  }
+  for (std::int32_t v = 0; v < vertexCount; ++v) normalShades[v] = normalShade(vertexNormals[v]);
 }
 
 // The triangles that face away, kept for the second pass.
@@ -55,6 +52,10 @@ void drawTriangles(std::int32_t count, const float* shades) {
 }
 
 }  // namespace
+
+float normalShade(const SpringVertex& n) {
+  return static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
+}
 
 void drawLitTriangles(std::int32_t count) { drawTriangles(count, vertexShades); }
 

@@ -1,6 +1,7 @@
 // A few triangles over shared corners, in either rounding mode: the driver, which draws
 // those facing the eye first and skips those it finds hidden, leaves exactly the pixels
-// and depths of drawing every triangle in list order.
+// and depths of drawing every triangle in list order; and each triangle within the hidden
+// test's bounds, drawn alone, stays within the reach that test assumes.
 
 #include <algorithm>
 #include <cfenv>
@@ -9,6 +10,9 @@
 #include <cstring>
 
 #include "engine/engine_state.h"
+#include "engine/frame_loop.h"
+#include "engine/list_order_drawing.h"
+#include "engine/occlusion.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
 #include "engine/triangle_drivers.h"
@@ -40,7 +44,28 @@ float scaled(std::int16_t value, float scale) {
 
 void clearBuffers() {
   std::memset(frame, 0, sizeof frame);
-  for (auto& depth : depths) depth = 0x7FFFFFFF;
+  for (auto& depth : depths) depth = clearedDepth;
+}
+
+// Drawn alone into cleared buffers, every pixel inside the reach and no nearer than it
+// allows.
+void checkReach(const TriangleIndices& triangle) {
+  const auto placed = [](std::int32_t v) {
+    return placeCorner({vertices[v].x, vertices[v].y, vertices[v].z, shades[v]});
+  };
+  const PlacedCorner a = placed(triangle.i0), b = placed(triangle.i1), c = placed(triangle.i2);
+  TriangleReach reach;
+  if (!triangleReach(a, b, c, reach)) return;
+  clearBuffers();
+  drawPlacedTriangle(a, b, c, 0, PixelRule::nearerOrEarlierInList);
+  for (std::int32_t row = 0; row < 200; ++row)
+    for (std::int32_t column = 0; column < 320; ++column) {
+      const std::int32_t depth = depths[row * 320 + column];
+      if (depth == clearedDepth) continue;
+      if (row < reach.top || row > reach.bottom || column < reach.left ||
+          column > reach.right || depth < reach.nearestDepth)
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -74,23 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   buildReciprocalTable();
 
   clearBuffers();
-  for (int t = 0; t < triangleTotal; ++t) {
-    ShadeVertex c[3];
-    const std::int32_t indices[] = {triangles[t].i0, triangles[t].i1, triangles[t].i2};
-    for (int k = 0; k < 3; ++k) {
-      const SpringVertex& v = vertices[indices[k]];
-      c[k] = {v.x, v.y, v.z, shades[indices[k]]};
-    }
-    drawShadedTriangle(c[0], c[1], c[2]);
-  }
+  drawLitTrianglesInListOrder(triangleTotal);
   std::memcpy(listOrderFrame, frame, sizeof frame);
   std::memcpy(listOrderDepths, depths, sizeof depths);
 
   clearBuffers();
   drawLitTriangles(triangleTotal);
-  std::fesetround(FE_TONEAREST);
   if (std::memcmp(frame, listOrderFrame, sizeof frame) != 0 ||
       std::memcmp(depths, listOrderDepths, sizeof depths) != 0)
     std::abort();
+  for (int t = 0; t < triangleTotal; ++t) checkReach(triangles[t]);
+  std::fesetround(FE_TONEAREST);
   return 0;
 }

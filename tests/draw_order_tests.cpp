@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "engine/list_order_drawing.h"
 #include "engine/occlusion.h"
 #include "engine/rasterizer.h"
 #include "engine/triangle_drivers.h"
@@ -20,61 +23,44 @@ struct DrawnBuffers {
   bool operator==(const DrawnBuffers&) const = default;
 };
 
-DrawnBuffers drawnBuffers() {
+DrawnBuffers drawnBy(void (*draw)(std::int32_t), std::int32_t count) {
+  clearDepthBuffer();
+  clearFrameBuffer();
+  draw(count);
   return {{frameBuffer, frameBuffer + pc::frameBytes}, {depthBuffer, depthBuffer + pc::frameBytes}};
 }
 
-// Every triangle of the list through drawShadedTriangle, in order, as the drivers' shades
-// give them.
-DrawnBuffers drawnInListOrder(std::int32_t count, const float* shades) {
-  clearDepthBuffer();
-  clearFrameBuffer();
-  for (std::int32_t t = 0; t < count; ++t) {
-    const TriangleIndices& tri = triangleList[t];
-    ShadeVertex corners[3];
-    const std::int32_t indices[] = {tri.i0, tri.i1, tri.i2};
-    for (int k = 0; k < 3; ++k) {
-      const SpringVertex& p = rotatedVertices[indices[k]];
-      corners[k] = {p.x, p.y, p.z, shades[indices[k]]};
-    }
-    drawShadedTriangle(corners[0], corners[1], corners[2]);
-  }
-  return drawnBuffers();
+struct Program {
+  const char* name;
+  std::span<const NamedStage> frame;
+  int roundingMode;
+  void (*driver)(std::int32_t);
+  void (*inListOrder)(std::int32_t);
+};
+
+const Program programs[] = {
+    {"springlit", springlitFrame, FE_TONEAREST, drawLitTriangles, drawLitTrianglesInListOrder},
+    {"springnormal", springnormalFrame, FE_TOWARDZERO, drawNormalShadedTriangles,
+     drawNormalShadedTrianglesInListOrder},
+};
+
+// A frame's stages up to the clears: the drawing is the test's.
+std::span<const NamedStage> beforeDrawing(const Program& program) {
+  return program.frame.first(program.frame.size() - 6);
 }
 
-DrawnBuffers drawnByDriver(void (*driver)(std::int32_t), std::int32_t count) {
-  clearDepthBuffer();
-  clearFrameBuffer();
-  driver(count);
-  return drawnBuffers();
-}
-
-std::vector<float> normalShades() {
-  std::vector<float> shades(vertexCount);
-  for (std::int32_t v = 0; v < vertexCount; ++v) {
-    const SpringVertex& n = vertexNormals[v];
-    shades[v] = static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
-  }
-  return shades;
-}
+// The motion repeats every 1024 frames.
+constexpr int framesInPeriod = 1024;
 
 TEST(DrawOrder, EveryFrameOfBothProgramsMatchesListOrderInPixelsAndDepths) {
-  for (const bool springnormal : {false, true}) {
-    const RoundingMode mode(springnormal ? FE_TOWARDZERO : FE_TONEAREST);
-    const std::span<const NamedStage> stages =
-        springnormal ? std::span<const NamedStage>(springnormalFrame) : springlitFrame;
-    // The stages up to the clears: the drawing is redone here.
-    const auto beforeDrawing = stages.first(stages.size() - 6);
+  for (const Program& program : programs) {
+    const RoundingMode mode(program.roundingMode);
     startEngine();
-    for (int frame = 0; frame < 1024; ++frame) {
-      runFrame(beforeDrawing);
-      const DrawnBuffers expected =
-          springnormal ? drawnInListOrder(triangleCount, normalShades().data())
-                       : drawnInListOrder(triangleCount, vertexShades);
-      const DrawnBuffers drawn =
-          drawnByDriver(springnormal ? drawNormalShadedTriangles : drawLitTriangles, triangleCount);
-      ASSERT_TRUE(drawn == expected) << (springnormal ? "springnormal" : "springlit")
-                                     << " frame " << frame;
+    for (int frame = 0; frame < framesInPeriod; ++frame) {
+      runFrame(beforeDrawing(program));
+      const DrawnBuffers expected = drawnBy(program.inListOrder, triangleCount);
+      ASSERT_TRUE(drawnBy(program.driver, triangleCount) == expected)
+          << program.name << " frame " << frame;
     }
   }
 }
@@ -97,8 +83,8 @@ class HandMadeTriangles : public ::testing::Test {
     triangleList[triangleCount++] = {first, first + 1, first + 2};
   }
   void expectListOrder() {
-    const DrawnBuffers expected = drawnInListOrder(triangleCount, vertexShades);
-    EXPECT_TRUE(drawnByDriver(drawLitTriangles, triangleCount) == expected);
+    const DrawnBuffers expected = drawnBy(drawLitTrianglesInListOrder, triangleCount);
+    EXPECT_TRUE(drawnBy(drawLitTriangles, triangleCount) == expected);
   }
 };
 
@@ -191,6 +177,52 @@ TEST(Occlusion, OnlyTrianglesFullyBehindNearerDepthsAreHidden) {
   summariseDrawnDepths();
   EXPECT_FALSE(hiddenByDrawnDepths(placeCorner({50, 20, 300, 0}), placeCorner({60, 20, 300, 0}),
                                    placeCorner({55, 30, 300, 0})));
+}
+
+// What the hidden test rests on, checked directly: drawn alone, as the second pass would
+// draw it, no triangle of either program over a whole period of the motion gives a pixel
+// outside its reach or a depth nearer than its reach allows.
+TEST(Occlusion, EveryTriangleOfAPeriodDrawsWithinItsReach) {
+  for (const Program& program : programs) {
+    const RoundingMode mode(program.roundingMode);
+    startEngine();
+    std::vector<PlacedCorner> corners(vertexCount);
+    for (int frame = 0; frame < framesInPeriod; ++frame) {
+      runFrame(beforeDrawing(program));
+      for (std::int32_t v = 0; v < vertexCount; ++v) {
+        const SpringVertex& p = rotatedVertices[v];
+        corners[v] = placeCorner({p.x, p.y, p.z, 0});
+      }
+      clearDepthBuffer();
+      for (std::int32_t t = 0; t < triangleCount; ++t) {
+        const auto where = [&] {
+          return std::string(program.name) + " frame " + std::to_string(frame) + " triangle " +
+                 std::to_string(t);
+        };
+        const TriangleIndices& tri = triangleList[t];
+        const PlacedCorner &a = corners[tri.i0], &b = corners[tri.i1], &c = corners[tri.i2];
+        TriangleReach reach;
+        // Every triangle of the spring is small and in front of the eye.
+        ASSERT_TRUE(triangleReach(a, b, c, reach)) << where();
+        drawPlacedTriangle(a, b, c, static_cast<std::uint16_t>(t),
+                           PixelRule::nearerOrEarlierInList);
+        // The reach checked and cleared again: whatever is left once the frame's triangles
+        // are done was drawn outside one's reach.
+        const std::int32_t top = std::max(reach.top, clipTop);
+        const std::int32_t bottom = std::min(reach.bottom, clipBottom);
+        const std::int32_t left = std::max(reach.left, clipLeft);
+        const std::int32_t right = std::min(reach.right, clipRight);
+        for (std::int32_t row = top; row <= bottom; ++row)
+          for (std::int32_t column = left; column <= right; ++column) {
+            std::int32_t& depth = depthBuffer[row * pc::screenColumns + column];
+            ASSERT_GE(depth, reach.nearestDepth) << where() << " at " << column << "," << row;
+            depth = clearedDepth;
+          }
+      }
+      ASSERT_EQ(std::count(depthBuffer, depthBuffer + pc::frameBytes, clearedDepth), pc::frameBytes)
+          << program.name << " frame " << frame << ": a triangle drew outside its reach";
+    }
+  }
 }
 
 }  // namespace
