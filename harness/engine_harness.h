@@ -55,6 +55,11 @@ extern EngineBuffers engineBuffers;
 // Points the engine at the static buffers and sets the counts and the drawing window.
 void useEngineBuffers();
 
+// Enough elements for a per-vertex stage to run both its register path and its tail, which
+// falls back on the extended function, at either width: one register of four doubles and
+// three more, or three registers of two and one more.
+inline constexpr int registerAndTail = 7;
+
 // A program's start in the current rounding mode: motion and frame-rate state at their
 // start values, the tables, the mesh and the vertex-face table built.
 void startEngine();

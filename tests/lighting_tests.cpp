@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/animation.h"
 #include "engine/lighting.h"
 #include "harness/engine_harness.h"
@@ -14,33 +17,50 @@ TEST(PatternMask, ACheckerOfTwoByTwoBlocksSetAtTheTopLeft) {
           << row << " " << column;
 }
 
+// Each case in every element of a full register and a tail.
 class Lighting : public ::testing::Test {
  protected:
   void SetUp() override {
     useEngineBuffers();
-    vertexCount = 1;
-    rotatedVertices[0] = {0, 0, 0};
+    vertexCount = registerAndTail;
+    for (int k = 0; k < registerAndTail; ++k) rotatedVertices[k] = {0, 0, 0};
   }
   void TearDown() override { useEngineBuffers(); }
 
-  // One vertex at the origin, the light at distance along a unit direction.
-  float shade(SpringVertex direction, float distance, float facing) {
+  // The vertices at the origin, the light at distance along a unit direction; the shades.
+  std::vector<float> shades(SpringVertex direction, float distance, float facing) {
     lightPoint = {direction.x * distance, direction.y * distance, direction.z * distance};
-    vertexNormals[0] = {direction.x * facing, direction.y * facing, direction.z * facing};
+    for (int k = 0; k < registerAndTail; ++k)
+      vertexNormals[k] = {direction.x * facing, direction.y * facing, direction.z * facing};
     computeLightVectors();
     computeVertexShades();
-    return vertexShades[0];
+    return {vertexShades, vertexShades + registerAndTail};
   }
 };
 
 TEST_F(Lighting, LightVectorsPointTowardsTheLightWithTheInverseDistance) {
-  rotatedVertices[0] = {1, 2, 3};
-  lightPoint = {4, 6, 3};
-  computeLightVectors();
-  EXPECT_FLOAT_EQ(lightVectors[0].x, 0.6f);
-  EXPECT_FLOAT_EQ(lightVectors[0].y, 0.8f);
-  EXPECT_EQ(lightVectors[0].z, 0.0f);
-  EXPECT_FLOAT_EQ(lightVectors[0].invDistance, 0.2f);
+  struct Case {
+    const char* what;
+    SpringVertex light;
+    LightVector expected;  // from the vertex (1, 2, 3)
+  };
+  const Case cases[] = {
+      // A zero component never settles in double: the extended function gives it.
+      {"in the vertex's plane", {4, 6, 3}, {0.6f, 0.8f, 0, 0.2f}},
+      {"off every axis", {3, 8, 12}, {2 / 11.0f, 6 / 11.0f, 9 / 11.0f, 1 / 11.0f}},
+  };
+  for (const Case& c : cases) {
+    for (int k = 0; k < registerAndTail; ++k) rotatedVertices[k] = {1, 2, 3};
+    lightPoint = c.light;
+    computeLightVectors();
+    for (int k = 0; k < registerAndTail; ++k) {
+      SCOPED_TRACE(std::string(c.what) + ", vertex " + std::to_string(k));
+      EXPECT_FLOAT_EQ(lightVectors[k].x, c.expected.x);
+      EXPECT_FLOAT_EQ(lightVectors[k].y, c.expected.y);
+      EXPECT_FLOAT_EQ(lightVectors[k].z, c.expected.z);
+      EXPECT_FLOAT_EQ(lightVectors[k].invDistance, c.expected.invDistance);
+    }
+  }
 }
 
 TEST_F(Lighting, ShadesFromAngleDistanceAndPattern) {
@@ -65,7 +85,8 @@ TEST_F(Lighting, ShadesFromAngleDistanceAndPattern) {
   };
   for (const Case& c : cases) {
     const RoundingMode mode(c.mode);
-    EXPECT_EQ(shade(c.direction, c.distance, c.facing), c.shade)
+    EXPECT_EQ(shades(c.direction, c.distance, c.facing),
+              std::vector<float>(registerAndTail, c.shade))
         << "direction " << c.direction.x << "," << c.direction.y << "," << c.direction.z
         << " distance " << c.distance << " facing " << c.facing;
   }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "engine/animation.h"
 #include "engine/projection.h"
@@ -10,9 +14,16 @@
 namespace mode13::test {
 namespace {
 
+// The point rotated in every element of a full register and a tail, which must agree.
 SpringVertex rotated(const RotationMatrix& matrix, SpringVertex point) {
-  rotatePoints(1, matrix, &point, &point);
-  return point;
+  SpringVertex points[registerAndTail];
+  std::fill(std::begin(points), std::end(points), point);
+  rotatePoints(registerAndTail, matrix, points, points);
+  for (const SpringVertex& p : points)
+    EXPECT_TRUE(std::memcmp(&p, &points[0], sizeof p) == 0)
+        << p.x << "," << p.y << "," << p.z << " beside " << points[0].x << "," << points[0].y
+        << "," << points[0].z;
+  return points[0];
 }
 
 TEST(Rotation, NoTurnIsTheIdentityExactlyToNearestAndNearlyTowardZero) {
@@ -55,29 +66,38 @@ TEST(Rotation, QuarterTurnsAboutEachAxis) {
 }
 
 TEST(Projection, TheScreenCentreShowsTheOriginInBothModes) {
+  // The two points in turn through a full register and a tail.
+  const SpringVertex origin{0, 0, 0}, other{100, 50, 200};
+  const SpringVertex projectedOrigin{160, 100, 824}, projectedOther{185, 112.5f, 1024};
   for (int m : {FE_TONEAREST, FE_TOWARDZERO}) {
     const RoundingMode mode(m);
-    SpringVertex points[2] = {{0, 0, 0}, {100, 50, 200}};
-    projectPoints(2, points, points);
-    EXPECT_EQ(points[0].x, 160.0f);
-    EXPECT_EQ(points[0].y, 100.0f);
-    EXPECT_EQ(points[0].z, 824.0f);
-    EXPECT_EQ(points[1].x, 185.0f);
-    EXPECT_EQ(points[1].y, 112.5f);
-    EXPECT_EQ(points[1].z, 1024.0f);
+    SpringVertex points[registerAndTail];
+    for (int k = 0; k < registerAndTail; ++k) points[k] = k % 2 == 0 ? origin : other;
+    projectPoints(registerAndTail, points, points);
+    for (int k = 0; k < registerAndTail; ++k) {
+      const SpringVertex& expected = k % 2 == 0 ? projectedOrigin : projectedOther;
+      EXPECT_EQ(points[k].x, expected.x) << k;
+      EXPECT_EQ(points[k].y, expected.y) << k;
+      EXPECT_EQ(points[k].z, expected.z) << k;
+    }
   }
 }
 
 TEST(Projection, TheScaleComesFromTheUnroundedDepth) {
   // z + 824 is not a float; over many x some projections show whether the scale was
   // taken from it or from the float stored as the new depth.
+  // One call for all: the register path meets many telling points, and the tail, at either
+  // width the last point, is one.
   const RoundingMode mode(FE_TONEAREST);
   const float z = 0.001f;
   const long double depth = 824.0L + z;
+  constexpr int count = 2001;  // full registers of two or four, and one more
+  std::vector<SpringVertex> points(count);
+  for (int x = 1; x <= count; ++x) points[x - 1] = {static_cast<float>(x), 0, z};
+  projectPoints(count, points.data(), points.data());
   int telling = 0;
-  for (int x = 1; x <= 2000; ++x) {
-    SpringVertex point{static_cast<float>(x), 0, z};
-    projectPoints(1, &point, &point);
+  for (int x = 1; x <= count; ++x) {
+    const SpringVertex& point = points[x - 1];
     const float unrounded = static_cast<float>(x * ((1 / depth) * 256) + 160);
     const float rounded =
         static_cast<float>(x * ((1 / static_cast<long double>(point.z)) * 256) + 160);

@@ -36,7 +36,8 @@ TEST_F(Normals, ATriangleNamingAVertexTwiceIsReferencedOnce) {
 }
 
 TEST_F(Normals, FaceNormalComponentsAreRoundedOnTheirOwnInTheProgramsMode) {
-  // e1 = (1, 0, 0), e2 = (0, y, 0): the normal is (0, 0, y).
+  // e1 = (1, 0, 0), e2 = (0, y, 0): the normal is (0, 0, y). Each case in every triangle of
+  // a full register and a tail.
   struct Case {
     int mode;
     float y;
@@ -48,29 +49,33 @@ TEST_F(Normals, FaceNormalComponentsAreRoundedOnTheirOwnInTheProgramsMode) {
                         {FE_TOWARDZERO, 2.5f, 2}};
   for (const Case& c : cases) {
     const RoundingMode mode(c.mode);
-    triangleList[0] = {0, 1, 2};
-    triangleCount = 1;
+    triangleCount = registerAndTail;
+    for (int t = 0; t < registerAndTail; ++t) triangleList[t] = {0, 1, 2};
     rotatedVertices[0] = {10, 20, 30};
     rotatedVertices[1] = {11, 20, 30};
     rotatedVertices[2] = {10, 20 + c.y, 30};
     computeFaceNormals();
-    EXPECT_EQ(faceNormals[0].nx, 0);
-    EXPECT_EQ(faceNormals[0].ny, 0);
-    EXPECT_EQ(faceNormals[0].nz, c.nz) << c.y << " mode " << c.mode;
+    for (int t = 0; t < registerAndTail; ++t) {
+      EXPECT_EQ(faceNormals[t].nx, 0) << t;
+      EXPECT_EQ(faceNormals[t].ny, 0) << t;
+      EXPECT_EQ(faceNormals[t].nz, c.nz) << c.y << " mode " << c.mode << " triangle " << t;
+    }
   }
 }
 
 TEST_F(Normals, AVertexNormalIsItsFacesMeanNormalised) {
-  vertexCount = 1;
-  vertexFaces[0] = {{0, 1, 2, 0, 0, 0, 3}};
+  vertexCount = registerAndTail;
+  for (int v = 0; v < registerAndTail; ++v) vertexFaces[v] = {{0, 1, 2, 0, 0, 0, 3}};
   faceNormals[0] = {6, 0, 0};
   faceNormals[1] = {0, 6, 0};
   faceNormals[2] = {0, 0, 12};
   computeVertexNormals();
   const float third = static_cast<float>(1 / std::sqrt(6.0L));  // (1, 1, 2) / sqrt 6
-  EXPECT_FLOAT_EQ(vertexNormals[0].x, third);
-  EXPECT_FLOAT_EQ(vertexNormals[0].y, third);
-  EXPECT_FLOAT_EQ(vertexNormals[0].z, 2 * third);
+  for (int v = 0; v < registerAndTail; ++v) {
+    EXPECT_FLOAT_EQ(vertexNormals[v].x, third) << v;
+    EXPECT_FLOAT_EQ(vertexNormals[v].y, third) << v;
+    EXPECT_FLOAT_EQ(vertexNormals[v].z, 2 * third) << v;
+  }
 }
 
 TEST_F(Normals, TheSpringsNormalsAreUnitVectorsPointingOutOfTheTube) {

@@ -1,6 +1,8 @@
-// springnormal's shading beside springlit's, on one vertex drawn as one pixel.
+// springnormal's shading beside springlit's, on vertices drawn as one pixel each.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/animation.h"
 #include "engine/lighting.h"
@@ -11,23 +13,25 @@
 namespace mode13::test {
 namespace {
 
+// Each case in every vertex of a full register and a tail.
 class Shading : public ::testing::Test {
  protected:
   void SetUp() override {
     useEngineBuffers();
-    vertexCount = 1;
-    triangleList[0] = {0, 0, 0};
+    vertexCount = registerAndTail;
   }
   void TearDown() override { useEngineBuffers(); }
 
-  // The light at distance from the vertex along -x (a clear pattern cell for springlit),
-  // the vertex's unit normal given; returns the palette index drawn for the vertex.
-  int drawnShade(bool springnormal, float distance, SpringVertex normal) {
+  // The light at distance from the vertices along -x (a clear pattern cell for springlit),
+  // their unit normal given; returns the palette index drawn for each, one pixel a vertex.
+  std::vector<int> drawnShades(bool springnormal, float distance, SpringVertex normal) {
     const RoundingMode mode(springnormal ? FE_TOWARDZERO : FE_TONEAREST);
     buildReciprocalTable();
-    rotatedVertices[0] = {0, 0, 0};
     lightPoint = {-distance, 0, 0};
-    vertexNormals[0] = normal;
+    for (int v = 0; v < registerAndTail; ++v) {
+      rotatedVertices[v] = {0, 0, 0};
+      vertexNormals[v] = normal;
+    }
     if (springnormal) {
       weightNormalsByLight();
     } else {
@@ -36,17 +40,23 @@ class Shading : public ::testing::Test {
     }
     clearDepthBuffer();
     clearFrameBuffer();
-    rotatedVertices[0] = {100, 50, 500};  // projected
+    triangleCount = registerAndTail;
+    for (int v = 0; v < registerAndTail; ++v) {
+      rotatedVertices[v] = {100 + 2.0f * v, 50, 500};  // projected
+      triangleList[v] = {v, v, v};
+    }
     if (springnormal)
-      drawNormalShadedTriangles(1);
+      drawNormalShadedTriangles(triangleCount);
     else
-      drawLitTriangles(1);
-    return frameBuffer[50 * 320 + 100];
+      drawLitTriangles(triangleCount);
+    std::vector<int> drawn;
+    for (int v = 0; v < registerAndTail; ++v) drawn.push_back(frameBuffer[50 * 320 + 100 + 2 * v]);
+    return drawn;
   }
 };
 
 TEST_F(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
-  const SpringVertex facing{-1, 0, 0}, away{1, 0, 0}, tangent{0, 1, 0};
+  const SpringVertex facing{-1, 0, 0}, away{1, 0, 0}, tangent{0, 1, 0}, slanted{-0.6f, 0.8f, 0};
   struct Case {
     float distance;
     SpringVertex normal;
@@ -55,22 +65,33 @@ TEST_F(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
   const Case cases[] = {
       {128, facing, 63, 63}, {256, facing, 32, 63},  {512, facing, 16, 63},
       {128, away, 1, 1},     {128, tangent, 32, 32}, {256, tangent, 16, 32},
+      // 31 * 0.6 + 32 = 50.6: to nearest in springlit, toward zero in springnormal.
+      {128, slanted, 51, 50}, {256, slanted, 25, 50},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(drawnShade(false, c.distance, c.normal), c.springlit) << c.distance;
-    EXPECT_EQ(drawnShade(true, c.distance, c.normal), c.springnormal) << c.distance;
+    EXPECT_EQ(drawnShades(false, c.distance, c.normal),
+              std::vector<int>(registerAndTail, c.springlit))
+        << c.distance;
+    EXPECT_EQ(drawnShades(true, c.distance, c.normal),
+              std::vector<int>(registerAndTail, c.springnormal))
+        << c.distance;
   }
 }
 
 TEST_F(Shading, TheWeightedComponentsSumToTheCosine) {
   const RoundingMode mode(FE_TOWARDZERO);
-  rotatedVertices[0] = {1, 2, 3};
   lightPoint = {4, 6, 3};  // direction (0.6, 0.8, 0)
-  vertexNormals[0] = {0.6f, 0, 0.8f};
+  for (int v = 0; v < registerAndTail; ++v) {
+    rotatedVertices[v] = {1, 2, 3};
+    // 0.6 times 0.8f is no float: the register path can settle it toward zero.
+    vertexNormals[v] = {0.8f, 0, 0.6f};
+  }
   weightNormalsByLight();
-  EXPECT_NEAR(vertexNormals[0].x, 0.36f, 1e-7);
-  EXPECT_EQ(vertexNormals[0].y, 0.0f);
-  EXPECT_EQ(vertexNormals[0].z, 0.0f);
+  for (int v = 0; v < registerAndTail; ++v) {
+    EXPECT_NEAR(vertexNormals[v].x, 0.48f, 1e-7) << v;
+    EXPECT_EQ(vertexNormals[v].y, 0.0f) << v;
+    EXPECT_EQ(vertexNormals[v].z, 0.0f) << v;
+  }
 }
 
 }  // namespace
