@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using mode13::test::FinalState;
 using mode13::test::ProgramRun;
 using mode13::test::readFile;
 using mode13::test::TempDir;
@@ -61,12 +63,7 @@ struct Outcome {
     for (std::string row; std::getline(text, row);) rows.push_back(row);
     return rows;
   }
-  std::string state(const std::string& key) const {
-    std::istringstream text(readFile(captureDir + "/final-state.txt"));
-    for (std::string line; std::getline(text, line);)
-      if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
-    return "(no " + key + ")";
-  }
+  std::string state(const std::string& key) const { return FinalState(captureDir)[key]; }
   Frame picture(const std::string& name) const {
     const auto image = pc::readIndexedPng(captureDir + "/" + name);
     EXPECT_EQ(image.width, 320);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,7 +31,7 @@ TEST_P(RendererSoak, RunsTwoHundredThousandFrames) {
                                   .timeoutSeconds = 3000});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_NE(readFile(dir.file("final-state.txt")).find("frames=200000\n"), std::string::npos);
+  EXPECT_EQ(FinalState(dir.path())["frames"], "200000");
 }
 
 unsigned long long allocationsOver(const char* program, int frames) {
@@ -89,7 +90,7 @@ TEST(ShipflySoak, FliesAllThreePhasesOverAPictureOfSeveralMegabytes) {
                                   .workingDirectory = dir.path(),
                                   .timeoutSeconds = 600});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-  EXPECT_NE(readFile(dir.file("final-state.txt")).find("frames=9\n"), std::string::npos);
+  EXPECT_EQ(FinalState(dir.path())["frames"], "9");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/png_file.h"
 #include "platform/vga_default_palette.h"
 #include "harness/engine_harness.h"
+#include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,9 +127,9 @@ TEST_P(SpringFrames, EscapeAfterAFrameEndsItInTextModeWithExitZero) {
       runProgram({.program = program.name,
                   .env = {{"MODE13_KEYS", "@3{Esc down}"}, {"MODE13_CAPTURE", dir.path()}}});
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const std::string state = readFile(dir.file("final-state.txt"));
-  EXPECT_NE(state.find("frames=3\n"), std::string::npos) << state;
-  EXPECT_NE(state.find("mode=03\n"), std::string::npos) << state;
+  const FinalState state(dir.path());
+  EXPECT_EQ(state["frames"], "3");
+  EXPECT_EQ(state["mode"], "03");
 }
 
 // The buffers the program takes from the heap at start, in order, as valgrind traces them.

@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
 #include "engine/overlays.h"
 #include "platform/bios_clock.h"
 #include "platform/png_file.h"
+#include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace mode13::test {
 namespace {
-
-std::map<std::string, std::string> finalState(const TempDir& dir) {
-  std::map<std::string, std::string> state;
-  std::istringstream lines(readFile(dir.file("final-state.txt")));
-  for (std::string line; std::getline(lines, line);) {
-    const auto eq = line.find('=');
-    state[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return state;
-}
 
 ProgramResult runSpringlit(const TempDir& dir, const std::string& keys, const char* maxFrames = "200") {
   return runProgram({.program = "springlit",
@@ -38,10 +26,10 @@ TEST(SpringlitRun, EscapeHeldAfterFrameNEndsItAfterExactlyNFrames) {
     const auto result = runSpringlit(dir, "@" + std::to_string(frames) + "{Esc down}");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    const auto state = finalState(dir);
-    EXPECT_EQ(state.at("frames"), std::to_string(frames));
-    EXPECT_EQ(state.at("mode"), "03");  // back in text mode
-    EXPECT_EQ(state.at("port60"), "01");
+    const FinalState state(dir.path());
+    EXPECT_EQ(state["frames"], std::to_string(frames));
+    EXPECT_EQ(state["mode"], "03");  // back in text mode
+    EXPECT_EQ(state["port60"], "01");
   }
 }
 
@@ -51,9 +39,9 @@ TEST(SpringlitRun, EscapeReleasedOrFollowedByAnotherKeyDoesNotEndIt) {
     const auto result = runSpringlit(dir, keys, "30");
     EXPECT_EQ(result.exitCode, 124) << keys;
     EXPECT_NE(result.err.find("MODE13_MAX_FRAMES"), std::string::npos) << result.err;
-    const auto state = finalState(dir);
-    EXPECT_EQ(state.at("frames"), "30");
-    EXPECT_EQ(state.at("mode"), "13");  // stopped from outside while running
+    const FinalState state(dir.path());
+    EXPECT_EQ(state["frames"], "30");
+    EXPECT_EQ(state["mode"], "13");  // stopped from outside while running
   }
 }
 
@@ -61,16 +49,16 @@ TEST(SpringlitRun, KeysTypedWhileItRunsStayInTheKeyBuffer) {
   TempDir dir;
   const auto result = runSpringlit(dir, "@3ab{Up}@5{Esc down}");
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(finalState(dir).at("keybuffer"), "1e:61 30:62 48:00 01:1b");
+  EXPECT_EQ(FinalState(dir.path())["keybuffer"], "1e:61 30:62 48:00 01:1b");
 }
 
 TEST(SpringlitRun, CtrlBreakHasNoEffect) {
   TempDir dir;
   const auto result = runSpringlit(dir, "@2{Break}@4{Esc down}");
   EXPECT_EQ(result.exitCode, 0) << result.err;
-  const auto state = finalState(dir);
-  EXPECT_EQ(state.at("frames"), "4");
-  EXPECT_EQ(state.at("keybuffer"), "01:1b");
+  const FinalState state(dir.path());
+  EXPECT_EQ(state["frames"], "4");
+  EXPECT_EQ(state["keybuffer"], "01:1b");
 }
 
 // The 20 digits of the readout in a captured frame; '?' for a cell that is no digit.
