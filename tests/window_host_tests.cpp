@@ -22,11 +22,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <thread>
 
 #include "platform/pc.h"
 #include "platform/png_file.h"
 #include "tests/support/background_program.h"
+#include "tests/support/eventually.h"
+#include "tests/support/final_state.h"
 #include "tests/support/gif_frames.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -86,15 +87,6 @@ void drawTextCard() {
 }
 
 // ---- the X server and its tools -------------------------------------------------------
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-}
 
 constexpr int screenWidth = 1280, screenHeight = 720;
 
@@ -395,12 +387,12 @@ TEST_F(WindowHostTest, ThePictureKeepsFourByThreeCentredBetweenBlackBars) {
       {{640, 480}, {0, 0, 640, 480}},
   };
   startCard("graphics");
-  for (const auto& [window, picture] : cases) {
-    xdotool({"windowsize", "--sync", window_, std::to_string(window.width),
-             std::to_string(window.height)});
+  for (const Case& c : cases) {
+    xdotool({"windowsize", "--sync", window_, std::to_string(c.window.width),
+             std::to_string(c.window.height)});
     Box shown{};
-    EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == picture; }))
-        << "window " << window << ": picture " << shown << ", expected " << picture;
+    EXPECT_TRUE(eventually([&] { return (shown = pictureBox(screenshot(window_))) == c.picture; }))
+        << "window " << c.window << ": picture " << shown << ", expected " << c.picture;
   }
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
 }
@@ -535,9 +527,9 @@ TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
   // x's press and release, then Escape's press: nothing in between.
   EXPECT_EQ(cardReport(), "port 2d\nport ad\nport 01\n");
-  const std::string state = readFile(capture.file("final-state.txt"));
-  EXPECT_NE(state.find("port60=01\n"), std::string::npos) << state;
-  EXPECT_NE(state.find("keybuffer=2d:78 01:1b\n"), std::string::npos) << state;
+  const FinalState state(capture.path());
+  EXPECT_EQ(state["port60"], "01");
+  EXPECT_EQ(state["keybuffer"], "2d:78 01:1b");
 }
 
 TEST_F(WindowHostTest, KeysGiveSetOneCodesAndTheirBiosCharacters) {
@@ -548,15 +540,18 @@ TEST_F(WindowHostTest, KeysGiveSetOneCodesAndTheirBiosCharacters) {
   // Characters outside the keyboard map: xdotool maps each to a spare key for a moment,
   // and on a loaded machine the window may read that key after the map is put back, so
   // the character never arrives. Such a key is lost, never mistyped: type it again.
-  for (const auto& [character, code] : {std::pair{"é", "82"}, {"½", "ab"}}) {
+  struct Typed {
+    const char* character;
+    const char* code;
+  };
+  for (const Typed& typed : {Typed{"é", "82"}, Typed{"½", "ab"}}) {
+    const std::string report = std::string("key ") + typed.code + "\n";
     bool arrived = false;
     for (int attempt = 0; attempt < 5 && !arrived; ++attempt) {
-      xdotool({"type", "--delay", "200", character});
-      arrived = eventually(
-          [&] { return cardReport().find(std::string("key ") + code + "\n") != std::string::npos; },
-          3s);
+      xdotool({"type", "--delay", "200", typed.character});
+      arrived = eventually([&] { return cardReport().find(report) != std::string::npos; }, 3s);
     }
-    EXPECT_TRUE(arrived) << character;
+    EXPECT_TRUE(arrived) << typed.character;
   }
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
   std::string keysRead, ports;
@@ -636,7 +631,7 @@ TEST_F(WindowHostTest, ShipflyTakesATypedNameFliesAndKeepsItsClosingNoticeInView
   // Written when the program ended, before the wait.
   const std::string text = readFile(capture.file("final.txt"));
   EXPECT_TRUE(text.starts_with("Das war's. Auf Wiedersehen !\n")) << text;
-  EXPECT_NE(readFile(capture.file("final-state.txt")).find("keybuffer=2c:7a\n"), std::string::npos);
+  EXPECT_EQ(FinalState(capture.path())["keybuffer"], "2c:7a");
   // Ctrl alone closes nothing (it may start one of the window's keys).
   keys({"ctrl"});
   EXPECT_FALSE(program_->waitForExit(1s)) << program_->err();
@@ -660,17 +655,28 @@ TEST_F(WindowHostTest, AKeyScriptRunClosesAtOnceOnItsClosingNotice) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
-TEST_F(WindowHostTest, ChargenLoadsItsFontWithoutOpeningAWindow) {
-  writeFile(dir_.path() + "/font.raw", std::string(4096, '\x55'));
-  const auto run = runProgram({.program = "chargen",
-                               .args = {"font.raw"},
-                               .env = {{"MODE13_DISPLAY", "window"},
-                                       {"DISPLAY", xServer().display()}},
-                               .workingDirectory = dir_.path()});
+// chargen uses neither the screen nor the keyboard, so it never opens a display: where
+// opening one fails loudly, it still loads its font, silently and with exit code 0.
+TEST(WindowNeverOpened, ChargenLoadsItsFontWithoutOpeningAWindow) {
+  const std::map<std::string, std::string> noDisplay = {
+      {"MODE13_DISPLAY", "window"}, {"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":no-such-display"}};
+  std::map<std::string, std::string> card = noDisplay;
+  card["MODE13_TEST_CARD"] = "text";
+  const auto opened = runProgram({.program = cardProgram, .env = card, .timeoutSeconds = 60});
+  ASSERT_EQ(opened.exitCode, 125) << "a program that shows its screen here: " << opened.err;
+  ASSERT_NE(opened.err, "");
+
+  const TempDir dir, capture;
+  const std::string font(4096, '\x55');
+  writeFile(dir.file("font.raw"), font);
+  std::map<std::string, std::string> env = noDisplay;
+  env["MODE13_CAPTURE"] = capture.path();
+  const auto run = runProgram(
+      {.program = "chargen", .args = {"font.raw"}, .env = env, .workingDirectory = dir.path()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  // xdotool fails when no window has the name.
-  EXPECT_THROW(xdotool({"search", "--name", "^chargen$"}), std::exception);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(capture.file("final-font.bin")), font);
 }
 
 }  // namespace
