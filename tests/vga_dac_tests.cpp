@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "platform/vga_dac.h"
 #include "platform/vga_default_palette.h"
 
 namespace pc {
+
+void PrintTo(const Rgb6& colour, std::ostream* out) {
+  *out << "(" << int(colour.red) << ", " << int(colour.green) << ", " << int(colour.blue) << ")";
+}
+
 namespace {
 
 TEST(VgaDefaultPalette, EntriesAcrossEveryBlock) {
@@ -24,20 +32,63 @@ TEST(VgaDefaultPalette, EntriesAcrossEveryBlock) {
   for (const auto& c : cases) EXPECT_EQ(vgaDefaultPalette()[c.index], c.colour) << c.index;
 }
 
-TEST(VgaDefaultPalette, EveryHueBlockKeepsItsLevels) {
-  // Within each block of 24 hues every component is one of the block's five levels, and
-  // at least one component of every entry is at the block's top level.
-  const int levels[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                            {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                            {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
-  for (int block = 0; block < 9; ++block) {
+TEST(VgaDefaultPalette, FirstTheSixteenTextColoursThenSixteenGreysAndLastEightBlack) {
+  // Bit 0 is blue, bit 1 green and bit 2 red, each at 42; bit 3 adds 21 to all three.
+  // Colour 6 is brown: its green is halved.
+  for (int i = 0; i < 16; ++i) {
+    const int bright = i & 8 ? 21 : 0;
+    const auto level = [&](int bit) {
+      return static_cast<std::uint8_t>((i >> bit & 1) * 42 + bright);
+    };
+    Rgb6 expected{level(2), level(1), level(0)};
+    if (i == 6) expected.green = 21;
+    EXPECT_EQ(vgaDefaultPalette()[i], expected) << i;
+  }
+  // Greys from black to white, each lighter than the one before.
+  EXPECT_EQ(vgaDefaultPalette()[16], (Rgb6{0, 0, 0}));
+  EXPECT_EQ(vgaDefaultPalette()[31], (Rgb6{63, 63, 63}));
+  for (int i = 16; i < 32; ++i) {
+    const Rgb6 grey = vgaDefaultPalette()[i];
+    EXPECT_TRUE(grey.red == grey.green && grey.green == grey.blue) << i;
+  }
+  for (int i = 17; i < 32; ++i)
+    EXPECT_GT(vgaDefaultPalette()[i].red, vgaDefaultPalette()[i - 1].red) << i;
+  for (int i = 248; i < 256; ++i) EXPECT_EQ(vgaDefaultPalette()[i], (Rgb6{0, 0, 0})) << i;
+}
+
+// Entries 32 to 247: nine rings of 24 hues round the colour circle, at three intensities,
+// each at three saturations.
+TEST(VgaDefaultPalette, NineRingsRoundTheColourCircle) {
+  const std::uint8_t tops[] = {63, 28, 16};  // high, medium and low intensity
+  for (int ring = 0; ring < 9; ++ring) {
+    SCOPED_TRACE("ring " + std::to_string(ring));
+    const Rgb6* hues = &vgaDefaultPalette()[32 + 24 * ring];
+    const std::uint8_t top = tops[ring / 3];
+    // Pure blue first: red and green at the ring's floor, which rises from ring to ring
+    // within an intensity, from 0 for the full saturation.
+    const std::uint8_t low = hues[0].red;
+    if (ring % 3 == 0) {
+      EXPECT_EQ(low, 0);
+    } else {
+      EXPECT_GT(low, vgaDefaultPalette()[32 + 24 * (ring - 1)].red);
+    }
+    EXPECT_LT(low, top);
+    // Four hues apart: blue, magenta, red, yellow, green, cyan.
+    const Rgb6 corners[] = {{low, low, top}, {top, low, top}, {top, low, low},
+                            {top, top, low}, {low, top, low}, {low, top, top}};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(hues[4 * k], corners[k]) << "hue " << 4 * k;
+    // In between, one component at a time moves on from one corner towards the next.
     for (int hue = 0; hue < 24; ++hue) {
-      const Rgb6 c = vgaDefaultPalette()[32 + 24 * block + hue];
-      for (const int component : {c.red, c.green, c.blue}) {
-        const int* l = levels[block];
-        EXPECT_NE(std::find(l, l + 5, component), l + 5) << "entry " << 32 + 24 * block + hue;
+      const Rgb6 &from = hues[hue], &to = hues[(hue + 1) % 24];
+      const Rgb6 &corner = corners[hue / 4], &nextCorner = corners[(hue / 4 + 1) % 6];
+      int moved = 0;
+      for (const auto component : {&Rgb6::red, &Rgb6::green, &Rgb6::blue}) {
+        const int step = to.*component - from.*component;
+        const int way = nextCorner.*component - corner.*component;
+        if (step != 0) ++moved;
+        EXPECT_TRUE(step == 0 || (way != 0 && (step > 0) == (way > 0))) << "hue " << hue;
       }
-      EXPECT_EQ(std::max({c.red, c.green, c.blue}), levels[block][4]);
+      EXPECT_EQ(moved, 1) << "hue " << hue;
     }
   }
 }
