@@ -94,11 +94,4 @@ void runFrame(std::span<const NamedStage> stages);
 inline bool inDrawingWindow(int x, int y) { return x >= 10 && x <= 310 && y >= 10 && y <= 190; }
 inline bool inReadout(int x, int y) { return x <= 98 && y <= 4; }
 
-// 64-bit FNV-1a, to pin pictures that a test has checked.
-inline std::uint64_t hashBytes(std::span<const std::uint8_t> bytes,
-                               std::uint64_t hash = 14695981039346656037ull) {
-  for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-  return hash;
-}
-
 }  // namespace mode13::test

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "harness/engine_harness.h"
+#include "platform/vga_default_palette.h"
+#include "tests/support/pinned_frame.h"
 
 namespace mode13::test {
 namespace {
@@ -49,6 +51,20 @@ RunSummary runInProcess(std::span<const NamedStage> stages, int roundingMode) {
   return summary;
 }
 
+// The run's last frame, in the programs' green ramp over the default palette: where the
+// run's hash is not the pinned one, the picture to look at.
+pc::ScreenImage lastFrame() {
+  pc::ScreenImage image{pc::screenColumns, pc::screenRows,
+                        {presentedFrame, presentedFrame + pc::frameBytes}};
+  for (int i = 0; i < 256; ++i) {
+    const pc::Rgb6 colour = pc::vgaDefaultPalette()[i];
+    image.palette[i] = {pc::scale6To8(i < 64 ? 0 : colour.red),
+                        pc::scale6To8(i < 64 ? static_cast<std::uint8_t>(i) : colour.green),
+                        pc::scale6To8(i < 64 ? 0 : colour.blue)};
+  }
+  return image;
+}
+
 TEST(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
   const RunSummary run = runInProcess(springlitFrame, FE_TONEAREST);
   EXPECT_EQ(run.strayPixels, 0);
@@ -57,7 +73,7 @@ TEST(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
     EXPECT_TRUE(colour <= 63 || colour == 67 || colour == 255) << colour;
   EXPECT_TRUE(run.springColours.contains(67)) << "the marker never showed";
   EXPECT_TRUE(run.springColours.contains(63) && run.springColours.contains(31));
-  EXPECT_EQ(run.hash, 3115513396100785657u);
+  EXPECT_TRUE(pinnedPicture(lastFrame(), run.hash, 3115513396100785657u, "last-frame"));
 }
 
 TEST(EngineFrames, SpringnormalStaysInsideTheWindowInItsShadesAndTheMarker) {
@@ -67,7 +83,7 @@ TEST(EngineFrames, SpringnormalStaysInsideTheWindowInItsShadesAndTheMarker) {
   for (int colour : run.springColours) EXPECT_TRUE(colour <= 63 || colour == 67) << colour;
   EXPECT_TRUE(run.springColours.contains(67)) << "the marker never showed";
   EXPECT_GT(run.springColours.size(), 50u) << "not smoothly shaded";
-  EXPECT_EQ(run.hash, 17110149095912993671u);
+  EXPECT_TRUE(pinnedPicture(lastFrame(), run.hash, 17110149095912993671u, "last-frame"));
 }
 
 }  // namespace

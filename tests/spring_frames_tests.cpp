@@ -12,6 +12,7 @@
 #include "platform/vga_default_palette.h"
 #include "harness/engine_harness.h"
 #include "tests/support/final_state.h"
+#include "tests/support/pinned_frame.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -92,7 +93,7 @@ TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
         }
       }
     EXPECT_LE(marker, 1) << "frame " << n;
-    EXPECT_EQ(hashBytes(image.pixels), program.hashes[i]) << program.name << " frame " << n;
+    EXPECT_TRUE(pinnedPicture(image, program.hashes[i], "frame-" + std::to_string(n)));
   }
 }
 
