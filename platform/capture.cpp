@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
+#include "platform/atomic_file.h"
 #include "platform/cp437.h"
 #include "platform/png_file.h"
 #include "platform/screen_image.h"
@@ -18,10 +17,8 @@ std::string hex2(unsigned value) {
   return text;
 }
 
-void writeFile(const std::string& path, const void* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (!out.flush()) throw std::runtime_error(path + ": cannot write");
+[[noreturn]] void notWritten(const std::exception& error) {
+  throw CaptureError(std::string("MODE13_CAPTURE: cannot write ") + error.what());
 }
 
 }  // namespace
@@ -30,24 +27,21 @@ Capture::Capture(std::string folder, FrameSelection frames)
     : folder_(std::move(folder)), frames_(std::move(frames)) {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
-  if (!std::filesystem::is_directory(folder_))
-    throw std::runtime_error("MODE13_CAPTURE: cannot create the folder '" + folder_ +
-                             "'" + (error ? ": " + error.message() : ""));
-}
-
-void Capture::report(const std::string& what) {
-  if (!failed_) std::fprintf(stderr, "mode13: capture stopped: %s\n", what.c_str());
-  failed_ = true;
+  if (!error && !std::filesystem::is_directory(folder_, error))
+    error = std::make_error_code(std::errc::not_a_directory);
+  if (error)
+    throw CaptureError("MODE13_CAPTURE: cannot create the folder '" + folder_ + "': " +
+                       error.message());
 }
 
 void Capture::frameShown(std::uint64_t frame, const VideoAdapter& adapter) {
-  if (failed_ || !frames_.contains(frame)) return;
+  if (!frames_.contains(frame)) return;
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%05llu.png", static_cast<unsigned long long>(frame));
   try {
     writeIndexedPng(folder_ + name, scanOut(adapter));
   } catch (const std::exception& error) {
-    report(error.what());
+    notWritten(error);
   }
 }
 
@@ -55,15 +49,13 @@ void Capture::writeFinal(const VideoAdapter& adapter, const Keyboard& keyboard,
                          std::uint64_t frames) {
   try {
     writeIndexedPng(folder_ + "/final.png", scanOut(adapter));
-    const std::string text = textScreenUtf8(adapter.text());
-    writeFile(folder_ + "/final.txt", text.data(), text.size());
-    const std::string state = machineStateText(adapter, keyboard, frames);
-    writeFile(folder_ + "/final-state.txt", state.data(), state.size());
+    writeFileAtomically(folder_ + "/final.txt", textScreenUtf8(adapter.text()));
+    writeFileAtomically(folder_ + "/final-state.txt", machineStateText(adapter, keyboard, frames));
     const auto font = adapter.font().block0Glyphs16();
-    writeFile(folder_ + "/final-font.bin", font.data(), font.size());
+    writeFileAtomically(folder_ + "/final-font.bin",
+                        {reinterpret_cast<const char*>(font.data()), font.size()});
   } catch (const std::exception& error) {
-    failed_ = false;
-    report(error.what());
+    notWritten(error);
   }
 }
 

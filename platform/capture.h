@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "platform/keyboard.h"
@@ -9,11 +10,18 @@
 
 namespace pc {
 
+// "MODE13_CAPTURE: " and what could not be done, naming the file or folder.
+class CaptureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Recording into a folder: frame_NNNNN.png for the selected shown frames and, at exit,
 // final.png, final.txt (the text screen as UTF-8), final-state.txt and final-font.bin.
+// Each file appears whole or not at all; one that cannot be written throws CaptureError.
 class Capture {
  public:
-  // Creates the folder if needed; throws std::runtime_error when it cannot.
+  // Creates the folder if needed; throws CaptureError when it cannot.
   Capture(std::string folder, FrameSelection frames);
 
   void frameShown(std::uint64_t frame, const VideoAdapter& adapter);
@@ -22,11 +30,8 @@ class Capture {
   const std::string& folder() const { return folder_; }
 
  private:
-  void report(const std::string& what);
-
   std::string folder_;
   FrameSelection frames_;
-  bool failed_ = false;
 };
 
 // The text screen as UTF-8, one line per row, trailing blanks dropped.

@@ -11,11 +11,13 @@ namespace pc {
 namespace {
 
 constexpr int keyWaitSliceMs = 50;
+// The emulated PC cannot do what it was asked: a bad setting, no display, a capture.
+constexpr int cannotRunExitCode = 125;
 
 [[noreturn]] void refuse(const std::string& message) {
   std::fprintf(stderr, "mode13: %s\n", message.c_str());
-  std::fflush(stderr);
-  std::_Exit(125);
+  std::fflush(nullptr);
+  std::_Exit(cannotRunExitCode);
 }
 
 Settings settingsOrExit() {
@@ -55,7 +57,7 @@ Machine::Machine(Settings settings)
   if (settings_.captureDir) {
     try {
       capture_.emplace(*settings_.captureDir, settings_.captureFrames);
-    } catch (const std::exception& error) {
+    } catch (const CaptureError& error) {
       refuse(error.what());
     }
   }
@@ -89,7 +91,14 @@ void Machine::service() {
 
 void Machine::frameShown() {
   ++framesShown_;
-  if (capture_) capture_->frameShown(framesShown_, adapter_);
+  if (capture_) {
+    try {
+      capture_->frameShown(framesShown_, adapter_);
+    } catch (const CaptureError& error) {
+      capture_.reset();  // the final captures would fail alike
+      stop(error.what(), cannotRunExitCode);
+    }
+  }
   record();
   if (framesShown_ >= settings_.maxFrames && !host().hasLiveInput())
     stop("stopped after MODE13_MAX_FRAMES shown frames", 124);
@@ -179,16 +188,23 @@ void Machine::finishRecording() {
 void Machine::shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  if (capture_) capture_->writeFinal(adapter_, keyboard_, framesShown_);
+  std::optional<CaptureError> captureFailed;
+  try {
+    if (capture_) capture_->writeFinal(adapter_, keyboard_, framesShown_);
+  } catch (const CaptureError& error) {
+    captureFailed = error;
+  }
   if (recording_) finishRecording();
   if (host_ && settings_.keys.empty() && adapter_.mode() != graphicsMode &&
       !isBlankTextScreen(adapter_))
     host_->showEnded(adapter_);
   if (host_) host_->shutdown(adapter_);
   breakSignal_.restore();
+  // Already on the way out: the exit code can change only by ending here.
+  if (captureFailed) refuse(captureFailed->what());
   if (fileLost_ || (host_ && host_->fileLost())) {
     std::fflush(nullptr);
-    std::_Exit(125);
+    std::_Exit(cannotRunExitCode);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/atomic_file.h"
+
 namespace pc {
 namespace {
 
@@ -22,16 +24,21 @@ File open(const std::string& path, const char* mode) {
   return file;
 }
 
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+  bytes->append(reinterpret_cast<const char*>(data), size);
+}
+
 // libpng reports errors by longjmp; these functions keep no C++ objects of their own
 // across it, so the jump skips no destructor.
-bool writeRows(std::FILE* file, const ScreenImage& image, const png_color* palette) {
+bool encodeRows(std::string& bytes, const ScreenImage& image, const png_color* palette) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, appendBytes, nullptr);
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
@@ -76,9 +83,9 @@ void writeIndexedPng(const std::string& path, const ScreenImage& image) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i)
     palette[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue};
-  File file = open(path, "wb");
-  if (!writeRows(file.get(), image, palette) || std::fflush(file.get()) != 0)
-    throw PngError(path + ": cannot write the PNG");
+  std::string bytes;
+  if (!encodeRows(bytes, image, palette)) throw PngError(path + ": cannot encode the PNG");
+  writeFileAtomically(path, bytes);
 }
 
 ScreenImage readIndexedPng(const std::string& path) {

@@ -12,7 +12,8 @@ class PngError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An 8-bit indexed PNG with the image's 256-entry palette.
+// An 8-bit indexed PNG with the image's 256-entry palette, written whole or not at all
+// (AtomicFileError when it cannot be written).
 void writeIndexedPng(const std::string& path, const ScreenImage& image);
 ScreenImage readIndexedPng(const std::string& path);  // for tests and tools
 

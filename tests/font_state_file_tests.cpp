@@ -73,6 +73,8 @@ struct PlantedCase {
   int linesTold;  // on standard error
 };
 
+void PrintTo(const PlantedCase& row, std::ostream* out) { *out << row.name; }
+
 const PlantedCase plantedCases[] = {
     {"LinkAtTheOldTemporaryName",
      [](const std::string& state, const std::string& victim) {

@@ -125,12 +125,14 @@ TEST(SpringlitRun, TheReadoutFollowsTheClock) {
 }
 
 TEST(SpringlitRun, BadSettingsAreRefusedWithOneLine) {
-  const std::pair<const char*, const char*> bad[] = {
+  const std::pair<const char*, std::string> bad[] = {
       {"MODE13_CLOCK", "noon"},
       {"MODE13_DISPLAY", "x11"},
       {"MODE13_KEYS", "{Escape}"},
       {"MODE13_CAPTURE_FRAMES", "last"},
       {"MODE13_CAPTURE", "/proc/no-such-folder"},
+      {"MODE13_CAPTURE", "/proc"},  // a folder where nothing can be written
+      {"MODE13_CAPTURE", "/tmp/" + std::string(300, 'a')},
   };
   for (const auto& [name, value] : bad) {
     const auto result = runProgram({.program = "springlit", .env = {{name, value}}});
