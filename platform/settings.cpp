@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 namespace pc {
 namespace {
@@ -21,6 +20,8 @@ std::uint64_t number(const char* variable, const std::string& text, std::uint64_
                         std::to_string(max) + ", got '" + text + "'");
   return *value;
 }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 DisplayChoice parseDisplay(const std::string& text) {
   if (text == "window") return DisplayChoice::window;
@@ -69,14 +70,17 @@ FrameSelection parseFrameSelection(const std::string& text) {
 }
 
 std::int64_t parseClock(const std::string& text) {
-  unsigned h, m, s, hh;
-  char tail;
-  if (text.size() != 11 ||
-      std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &hh, &tail) != 4 || h > 23 ||
-      m > 59 || s > 59)
+  // Exactly HH:MM:SS.hh: two digits a field, nothing before or after.
+  const auto field = [&text](std::size_t at) -> std::optional<int> {
+    if (at + 2 > text.size() || !isDigit(text[at]) || !isDigit(text[at + 1])) return std::nullopt;
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+  };
+  const auto h = field(0), m = field(3), s = field(6), hh = field(9);
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.' || !h || !m || !s ||
+      !hh || *h > 23 || *m > 59 || *s > 59)
     throw SettingsError("MODE13_CLOCK must be HH:MM:SS.hh (00:00:00.00 to 23:59:59.99), got '" +
                         text + "'");
-  return ((h * 60 + m) * 60 + s) * 1000LL + hh * 10LL;
+  return ((*h * 60 + *m) * 60 + *s) * 1000LL + *hh * 10LL;
 }
 
 Settings readSettings(const char* (*lookup)(const char*)) {

@@ -49,6 +49,9 @@ TEST(Settings, BadValuesNameTheVariable) {
   const std::pair<const char*, const char*> bad[] = {
       {"MODE13_DISPLAY", "x11"},         {"MODE13_CLOCK", "12:00"},
       {"MODE13_CLOCK", "24:00:00.00"},   {"MODE13_CLOCK", "12:00:00.00x"},
+      {"MODE13_CLOCK", "12:00:00.-1"},   {"MODE13_CLOCK", "+1:+2:+3.+4"},
+      {"MODE13_CLOCK", " 2:00:00.00"},   {"MODE13_CLOCK", "12:00:00.0 "},
+      {"MODE13_CLOCK", "12.00:00:00"},
       {"MODE13_FRAME_MS", "-1"},         {"MODE13_FRAME_MS", "ten"},
       {"MODE13_CAPTURE_FRAMES", "0"},    {"MODE13_CAPTURE_FRAMES", "5-3"},
       {"MODE13_CAPTURE_FRAMES", "1,,2"}, {"MODE13_MEMORY_KB", "2000"},
