@@ -14,6 +14,7 @@ class Parser {
 
   std::vector<KeyScriptEvent> parse() {
     while (at_ < script_.size()) {
+      start_ = at_;
       const char c = script_[at_];
       if (c == '{' && next() == '{') {
         at_ += 2;
@@ -33,8 +34,13 @@ class Parser {
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   char next() const { return at_ + 1 < script_.size() ? script_[at_ + 1] : '\0'; }
 
+  // At the character where the failing item starts, counted in characters: all before
+  // it is valid UTF-8, so every byte but a continuation byte starts one.
   [[noreturn]] void fail(const std::string& what) const {
-    throw KeyScriptError("MODE13_KEYS: " + what + " at character " + std::to_string(at_ + 1));
+    std::size_t characters = 1;
+    for (std::size_t i = 0; i < start_; ++i)
+      if ((static_cast<unsigned char>(script_[i]) & 0xC0) != 0x80) ++characters;
+    throw KeyScriptError("MODE13_KEYS: " + what + " at character " + std::to_string(characters));
   }
 
   void namedKeyEvent() {
@@ -82,6 +88,10 @@ class Parser {
       if ((byte & 0xC0) != 0x80) fail("invalid UTF-8");
       code = code << 6 | (byte & 0x3F);
     }
+    // The shortest form only, and only Unicode scalar values.
+    static constexpr char32_t leastOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < leastOfLength[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      fail("invalid UTF-8");
     at_ += length;
     return code;
   }
@@ -107,6 +117,7 @@ class Parser {
 
   std::string_view script_;
   std::size_t at_ = 0;
+  std::size_t start_ = 0;  // of the item being parsed
   std::vector<KeyScriptEvent> events_;
 };
 

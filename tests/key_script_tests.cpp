@@ -44,9 +44,34 @@ TEST(KeyScript, ParsesEachForm) {
   for (const auto& c : cases) EXPECT_EQ(describe(parseKeyScript(c.script)), c.events) << c.script;
 }
 
-TEST(KeyScript, RejectsWhatCannotBeTyped) {
-  for (const char* bad : {"{Esc", "{Escape}", "{Break down}", "\n", "\xC3", "\xE2\x82\xAC", "@99999999999999999999999"}) {
-    EXPECT_THROW(parseKeyScript(bad), KeyScriptError) << bad;
+TEST(KeyScript, RejectsWhatCannotBeTypedAndPointsAtIt) {
+  struct Case {
+    const char* script;
+    int character;  // counted in characters from 1
+  };
+  const Case cases[] = {
+      {"{Esc", 1},
+      {"ab{Escape}", 3},
+      {"{Break down}", 1},
+      {"\n", 1},
+      {"\xC3", 1},                      // a sequence cut short
+      {"a\x81", 2},                     // a continuation byte alone
+      {"abc\xE2\x82\xAC", 4},           // a character without a code page 437 code
+      {"\xC3\xBC\xFF", 2},
+      {"\xC1\x81", 1},                  // 'A' in two bytes: overlong
+      {"\xE0\x80\x80", 1},              // overlong
+      {"\xED\xA0\x80", 1},              // a surrogate
+      {"\xF4\x90\x80\x80", 1},          // beyond U+10FFFF
+      {"\xC3\xBC\xC3\xBC@99999999999999999999999", 3},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseKeyScript(c.script);
+      ADD_FAILURE() << c.script << " was accepted";
+    } catch (const KeyScriptError& error) {
+      EXPECT_TRUE(std::string(error.what()).ends_with(" at character " + std::to_string(c.character)))
+          << c.script << ": " << error.what();
+    }
   }
 }
 
