@@ -67,16 +67,25 @@ void WindowPresenter::run(std::promise<void>& opened) {
 void WindowPresenter::open() {
   // Without a display to name, SDL would try its drivers in turn, and some say so on
   // standard error.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!x11 && !wayland && !std::getenv("SDL_VIDEODRIVER"))
     throw HostUnavailable("no graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+  // Only an X display named: only SDL's X driver is tried, so the others stay silent.
+  if (x11 && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // Signals keep their usual meaning: the window does not turn them into a close.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    throw HostUnavailable(std::string("no graphical display: ") + SDL_GetError());
+  const auto cannotOpen = [&] {
+    const char* named = wayland ? wayland : x11;
+    return HostUnavailable(named ? "no graphical display: the display '" + std::string(named) +
+                                       "' could not be opened"
+                                 : "no graphical display: " + std::string(SDL_GetError()));
+  };
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw cannotOpen();
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (driver == "dummy" || driver == "offscreen") {
     SDL_Quit();
-    throw HostUnavailable("no graphical display: only SDL's " + driver + " video driver");
+    throw cannotOpen();
   }
   int width = 0, height = 0;
   initialWindowSize(width, height);
