@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -51,6 +52,10 @@ class Host {
   // A file the user asked the host for (a recording) could not be written: the run ends
   // with exit code 125.
   virtual bool fileLost() const { return false; }
+
+  // After shutdown: an exit code the process must end with at once, without the
+  // libraries' own exit handlers (the display they would wait on went away).
+  virtual std::optional<int> endAtOnce() const { return std::nullopt; }
 };
 
 // A host that cannot be opened here, with a one-line reason.

@@ -206,6 +206,10 @@ void Machine::shutdown() {
     std::fflush(nullptr);
     std::_Exit(cannotRunExitCode);
   }
+  if (const auto exitCode = host_ ? host_->endAtOnce() : std::nullopt) {
+    std::fflush(nullptr);
+    std::_Exit(*exitCode);
+  }
 }
 
 }  // namespace pc

@@ -135,6 +135,11 @@ class XServer {
 
   // Stops or continues the server: while stopped it answers no client.
   void freeze(bool frozen) const { ::kill(processId(), frozen ? SIGSTOP : SIGCONT); }
+  // Ends the server and its window manager, as a session's end does.
+  void end() {
+    windowManager_.reset();
+    server_.reset();
+  }
   std::vector<std::string> environment() const {
     return {pathVariable(), "DISPLAY=" + display_, "LANG=C.UTF-8"};
   }
@@ -149,7 +154,8 @@ class XServer {
           "the window manager evilwm did not start (package evilwm): " + windowManager_->err();
   }
 
-  // The server is the child of this process that runs Xvfb.
+  // The server is the child of this process that runs Xvfb (of the shared server: the
+  // first started).
   static pid_t processId() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       std::ifstream stat(entry.path() / "stat");
@@ -574,6 +580,94 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramAndItsCapturesAreWritten) {
   keys({"ctrl+alt+Escape"});
   EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
   EXPECT_TRUE(std::filesystem::exists(capture.file("final-state.txt")));
+}
+
+// The display going away ends the program as closing its window does: exit code 0, the
+// captures written, and one line saying so.
+struct LostDisplayCase {
+  const char* name;
+  void (*lose)(const std::string& window, XServer& server);
+};
+
+void PrintTo(const LostDisplayCase& row, std::ostream* out) { *out << row.name; }
+
+class LostDisplayTest : public WindowHostTest,
+                        public ::testing::WithParamInterface<LostDisplayCase> {};
+
+TEST_P(LostDisplayTest, EndsTheProgramAsClosingTheWindowDoes) {
+  XServer own;  // the server may end: a server of this test's own
+  if (!own.failure().empty()) GTEST_SKIP() << own.failure();
+  const TempDir capture;
+  program_ = startProgram({.program = cardProgram,
+                           .env = {{"MODE13_TEST_CARD", "graphics"},
+                                   {"MODE13_DISPLAY", "window"},
+                                   {"DISPLAY", own.display()},
+                                   {"ASAN_OPTIONS", "detect_leaks=0"},
+                                   {"MODE13_CAPTURE", capture.path()}},
+                           .workingDirectory = dir_.path()});
+  std::string window;
+  ASSERT_TRUE(eventually(
+      [&] {
+        try {
+          window = runTool({"xdotool", "search", "--onlyvisible", "--name", "^" + cardProgram + "$"},
+                           own.environment());
+          return true;
+        } catch (const std::exception&) {
+          return false;
+        }
+      },
+      20s));
+  ASSERT_TRUE(eventually([&] { return program_->out().starts_with("ready\n"); }, 20s))
+      << program_->err();
+  GetParam().lose(window.substr(0, window.find('\n')), own);
+  EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
+  const std::string told = program_->err();
+  EXPECT_NE(told.find("went away"), std::string::npos) << told;
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_TRUE(std::filesystem::exists(capture.file("final-state.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , LostDisplayTest,
+    ::testing::Values(
+        // What xkill does: the server closes the program's connection.
+        LostDisplayCase{"ConnectionKilled",
+                        [](const std::string& window, XServer& server) {
+                          runTool({"xdotool", "windowkill", window}, server.environment());
+                        }},
+        LostDisplayCase{"WindowDestroyedFromOutside",
+                        [](const std::string& window, XServer& server) {
+                          runTool({"xdotool", "windowclose", window}, server.environment());
+                        }},
+        LostDisplayCase{"ServerEnded", [](const std::string&, XServer& server) { server.end(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A program that never finishes its frame (shipfly reading an endless picture) still ends
+// when its window is closed.
+TEST_F(WindowHostTest, ClosingTheWindowEndsAProgramStuckInsideAFrame) {
+  start("shipfly");
+  xdotool({"type", "--delay", "60", "/dev/zero"});
+  keys({"Return"});
+  keys({"space"});  // the first flight: its first frame reads the picture, which never ends
+  std::this_thread::sleep_for(1s);
+  xdotool({"mousemove", "--window", window_, "10", "10"});
+  keys({"ctrl+alt+Escape"});
+  EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
+  EXPECT_NE(program_->err().find("during a frame that did not end"), std::string::npos)
+      << program_->err();
+}
+
+TEST_F(WindowHostTest, ADisplayThatCannotBeOpenedIsNamedInOneLine) {
+  // A display number no server of this machine has.
+  int number = 90;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  const auto run = runProgram({.program = "springlit",
+                               .env = {{"MODE13_DISPLAY", "window"}, {"DISPLAY", display}},
+                               .prefix = {"env", "-u", "WAYLAND_DISPLAY", "-u", "XDG_RUNTIME_DIR"}});
+  EXPECT_EQ(run.exitCode, 125);
+  EXPECT_EQ(run.err, "mode13: no graphical display: the display '" + display +
+                         "' could not be opened\n");
 }
 
 TEST_F(WindowHostTest, CtrlCAndCtrlBreakAreTheBreakKey) {

@@ -62,6 +62,9 @@ class WindowHost final : public Host {
   void showEnded(const VideoAdapter& adapter) override;
   void shutdown(const VideoAdapter& adapter) override;
   bool fileLost() const override { return recordingLost_; }
+  std::optional<int> endAtOnce() const override {
+    return displayLost_ ? std::optional(windowClosedExitCode) : std::nullopt;
+  }
 
  private:
   void takeInput(const VideoAdapter& adapter);
@@ -87,6 +90,7 @@ class WindowHost final : public Host {
   bool closed_ = false;
   std::bitset<128> held_;  // keys down, by scan code
   std::unique_ptr<AdapterSnapshot> spare_;  // the next refresh's copy
+  bool displayLost_ = false;
 };
 
 void WindowHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
@@ -142,9 +146,11 @@ void WindowHost::act(const WindowInput& input, const VideoAdapter& adapter) {
     case WindowInput::Kind::toggleFullscreen: break;  // done by the window's thread
     case WindowInput::Kind::screenshot: screenshot(adapter); break;
     case WindowInput::Kind::toggleRecording: toggleRecording(); break;
+    case WindowInput::Kind::displayLost:
     case WindowInput::Kind::close:
       closed_ = true;
-      std::exit(0);  // the exit handler writes the captures
+      mailbox_.finish();  // taken: the window's thread need not end the program itself
+      std::exit(windowClosedExitCode);  // the exit handler writes the captures
   }
 }
 
@@ -163,7 +169,8 @@ bool WindowHost::endsTheWait(const WindowInput& input) {
     case WindowInput::Kind::press: return !held_.test(input.key.scan & 0x7F);
     case WindowInput::Kind::type:
     case WindowInput::Kind::pressBreak:
-    case WindowInput::Kind::close: return true;
+    case WindowInput::Kind::close:
+    case WindowInput::Kind::displayLost: return true;
     default: return false;
   }
 }
@@ -246,6 +253,8 @@ void WindowHost::shutdown(const VideoAdapter& adapter) {
   if (!presenter_) return;
   refresh(adapter);
   if (recording_) stopRecording();
+  presenter_->stop();
+  displayLost_ = presenter_->displayLost();
   presenter_.reset();
 }
 

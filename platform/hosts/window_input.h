@@ -4,6 +4,9 @@
 
 namespace pc {
 
+// The exit code of a program whose window was closed (or whose display went away).
+constexpr int windowClosedExitCode = 0;
+
 // One thing the window's user did, decoded on the window's thread: the keys as the key
 // feed takes them, and the window's own requests.
 struct WindowInput {
@@ -18,6 +21,7 @@ struct WindowInput {
     screenshot,
     toggleRecording,
     close,
+    displayLost,       // the window's thread has said so on standard error
   };
   Kind kind;
   PcKey key{0, std::nullopt};

@@ -58,4 +58,9 @@ WindowMailbox::Delivery WindowMailbox::waitForScreen(Clock::time_point deadline)
   return delivery;
 }
 
+bool WindowMailbox::waitForFinish(Clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return screenOrFinish_.wait_until(lock, deadline, [&] { return finished_; });
+}
+
 }  // namespace pc

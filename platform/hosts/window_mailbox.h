@@ -45,6 +45,8 @@ class WindowMailbox {
   // At once when a screen or a title is waiting or the program has finished, else at the
   // deadline or when one of them comes.
   Delivery waitForScreen(Clock::time_point deadline);
+  // True once the program has finished, false at the deadline if it has not.
+  bool waitForFinish(Clock::time_point deadline);
 
  private:
   std::mutex mutex_;

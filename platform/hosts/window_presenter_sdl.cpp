@@ -1,7 +1,11 @@
 #include "platform/hosts/window_presenter_sdl.h"
 
+#include <SDL_syswm.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/host.h"
@@ -13,6 +17,8 @@ namespace pc {
 namespace {
 
 constexpr auto pumpInterval = std::chrono::milliseconds(1);
+// How long a close may wait for the program to take it before the program is ended.
+constexpr auto closeGrace = std::chrono::milliseconds(500);
 
 // The initial window: a whole multiple of 320x240 that takes about two thirds of the
 // display's height.
@@ -40,9 +46,11 @@ WindowPresenter::WindowPresenter(WindowMailbox& mailbox, const std::string& titl
   }
 }
 
-WindowPresenter::~WindowPresenter() {
+WindowPresenter::~WindowPresenter() { stop(); }
+
+void WindowPresenter::stop() {
   mailbox_.finish();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void WindowPresenter::run(std::promise<void>& opened) {
@@ -53,15 +61,33 @@ void WindowPresenter::run(std::promise<void>& opened) {
     return;
   }
   opened.set_value();
-  for (bool finished = false; !finished;) {
-    WindowMailbox::Delivery delivery =
-        mailbox_.waitForScreen(WindowMailbox::Clock::now() + pumpInterval);
+  for (bool finished = false; !finished && !lost_;) {
+    const auto now = WindowMailbox::Clock::now();
+    WindowMailbox::Delivery delivery = mailbox_.waitForScreen(now + pumpInterval);
     pumpInput();
-    if (delivery.title) SDL_SetWindowTitle(window_, delivery.title->c_str());
-    if (delivery.screen) draw(scanOut(delivery.screen->adapter, delivery.screen->cursorVisible));
+    if (delivery.title && !lost_) SDL_SetWindowTitle(window_, delivery.title->c_str());
+    if (delivery.screen && !lost_)
+      draw(scanOut(delivery.screen->adapter, delivery.screen->cursorVisible));
     finished = delivery.finished;
+    if (!finished && closeAsked_ && now >= *closeAsked_ + closeGrace) {
+      std::fprintf(stderr, "mode13: the window was closed during a frame that did not end: "
+                           "the program ends without its final captures\n");
+      _exit(windowClosedExitCode);
+    }
   }
-  close();
+  if (!lost_) close();
+  else if (!mailbox_.waitForFinish(WindowMailbox::Clock::now() + closeGrace))
+    _exit(windowClosedExitCode);  // stuck inside a frame
+}
+
+// The display is gone: told once, and to the program's side as if the window had been
+// closed.
+void WindowPresenter::lose(const std::string& reason) {
+  if (lost_) return;
+  lost_ = true;
+  std::fprintf(stderr, "mode13: %s\n", reason.c_str());
+  std::vector<WindowInput> notice{{WindowInput::Kind::displayLost}};
+  mailbox_.postInput(notice);
 }
 
 void WindowPresenter::open() {
@@ -102,15 +128,24 @@ void WindowPresenter::open() {
     SDL_Quit();
     throw HostUnavailable("cannot open a window: " + reason);
   }
+  watchForLoss();
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
+}
+
+void WindowPresenter::watchForLoss() {
+  SDL_SysWMinfo system;
+  SDL_VERSION(&system.version);
+  if (SDL_GetWindowWMInfo(window_, &system) && system.subsystem == SDL_SYSWM_X11)
+    lossWatch_.emplace(system.info.x11.display, [this](const std::string& why) { lose(why); });
 }
 
 void WindowPresenter::close() {
   if (texture_) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
+  lossWatch_.reset();
   SDL_Quit();
 }
 
@@ -122,6 +157,10 @@ void WindowPresenter::pumpInput() {
   while ((count = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
     events_.insert(events_.end(), batch, batch + count);
   decodeWindowEvents(events_, inputs_);
+  const bool closing = std::any_of(inputs_.begin(), inputs_.end(), [](const WindowInput& input) {
+    return input.kind == WindowInput::Kind::close;
+  });
+  if (closing && !closeAsked_) closeAsked_ = WindowMailbox::Clock::now();
   std::erase_if(inputs_, [&](const WindowInput& input) {
     if (input.kind != WindowInput::Kind::toggleFullscreen) return false;
     toggleFullscreen();

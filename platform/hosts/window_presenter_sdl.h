@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/hosts/window_mailbox.h"
+#include "platform/hosts/x11_display_loss.h"
 #include "platform/screen_image.h"
 
 namespace pc {
@@ -18,22 +20,32 @@ namespace pc {
 // retrace where the renderer offers that (so the picture never tears) and as it comes
 // where not, and posts the window's input back. A present that waits for the retrace, or
 // a display that is slow to answer, holds back only this thread.
+//
+// Closing the window is posted as a close, the display going away (told on standard
+// error) as the display lost; the program's side ends the program when it takes either
+// (and finishes the mailbox first). A program that has not taken it half a second later
+// is stuck inside a frame: this thread then ends the process itself.
 class WindowPresenter {
  public:
   // Opens the window; throws HostUnavailable when it cannot.
   WindowPresenter(WindowMailbox& mailbox, const std::string& title);
   // Shows the screen posted last, closes the window and gives SDL back.
-  ~WindowPresenter();
+  void stop();
+  ~WindowPresenter();  // stops
+  // After stop: whether the display went away (SDL was then left alone).
+  bool displayLost() const { return lost_; }
   WindowPresenter(const WindowPresenter&) = delete;
   WindowPresenter& operator=(const WindowPresenter&) = delete;
 
  private:
   void run(std::promise<void>& opened);
   void open();
+  void watchForLoss();
   void close();
   void pumpInput();
   void draw(const ScreenImage& image);
   void toggleFullscreen();
+  void lose(const std::string& reason);
 
   WindowMailbox& mailbox_;
   std::string title_;
@@ -46,6 +58,9 @@ class WindowPresenter {
   std::vector<SDL_Event> events_;  // one pump's
   std::vector<WindowInput> inputs_;
   bool fullscreen_ = false;
+  std::optional<WindowMailbox::Clock::time_point> closeAsked_;
+  bool lost_ = false;  // nothing more is asked of the display; set on the window's thread
+  std::optional<X11LossWatch> lossWatch_;
   std::thread thread_;
 };
 

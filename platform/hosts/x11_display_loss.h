@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct _XDisplay;
+
+namespace pc {
+
+// Xlib's own handlers end the process from within the call that finds the X display
+// gone (exit(1), on whatever thread made it), and so does its handler of a protocol error,
+// which a window destroyed from outside brings. While a watch lives, both call the
+// watch's handler instead, on that thread, with a one-line reason, and Xlib goes on when
+// it returns: its calls on a lost connection then fail at once. Nothing should ask the
+// display for more after that. One watch at a time, for the display SDL opened.
+class X11LossWatch {
+ public:
+  using Handler = std::function<void(const std::string& reason)>;
+
+  X11LossWatch(_XDisplay* display, Handler lost);
+  ~X11LossWatch();  // Xlib's handlers again
+  X11LossWatch(const X11LossWatch&) = delete;
+  X11LossWatch& operator=(const X11LossWatch&) = delete;
+};
+
+}  // namespace pc
