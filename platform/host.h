@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -53,9 +52,9 @@ class Host {
   // with exit code 125.
   virtual bool fileLost() const { return false; }
 
-  // After shutdown: an exit code the process must end with at once, without the
-  // libraries' own exit handlers (the display they would wait on went away).
-  virtual std::optional<int> endAtOnce() const { return std::nullopt; }
+  // After shutdown: whether the process must end at once, without the libraries' own exit
+  // handlers (the display they would wait on went away).
+  virtual bool endsAtOnce() const { return false; }
 };
 
 // A host that cannot be opened here, with a one-line reason.

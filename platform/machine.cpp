@@ -42,7 +42,8 @@ Machine& Machine::instance() {
   // Never destroyed: the exit handler still needs it after main has returned.
   static Machine* machine = [] {
     auto* created = new Machine(settingsOrExit());
-    std::atexit([] { instance().shutdown(); });
+    // on_exit rather than atexit: the exit code is needed where the process must end at once.
+    on_exit([](int exitCode, void*) { instance().shutdown(exitCode); }, nullptr);
     return created;
   }();
   return *machine;
@@ -185,7 +186,7 @@ void Machine::finishRecording() {
   }
 }
 
-void Machine::shutdown() {
+void Machine::shutdown(int exitCode) {
   if (shutDown_) return;
   shutDown_ = true;
   std::optional<CaptureError> captureFailed;
@@ -206,9 +207,9 @@ void Machine::shutdown() {
     std::fflush(nullptr);
     std::_Exit(cannotRunExitCode);
   }
-  if (const auto exitCode = host_ ? host_->endAtOnce() : std::nullopt) {
+  if (host_ && host_->endsAtOnce()) {
     std::fflush(nullptr);
-    std::_Exit(*exitCode);
+    std::_Exit(exitCode);
   }
 }
 

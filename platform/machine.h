@@ -66,7 +66,7 @@ class Machine {
   void record();
   void recordingLost(const GifError& error);
   void finishRecording();
-  void shutdown();
+  void shutdown(int exitCode);
   [[noreturn]] void stop(const char* why, int exitCode);
 
   Settings settings_;

@@ -642,6 +642,21 @@ INSTANTIATE_TEST_SUITE_P(
         LostDisplayCase{"ServerEnded", [](const std::string&, XServer& server) { server.end(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The display lost while an ended program's window waits for a key: the program's own
+// exit code stays.
+TEST_F(WindowHostTest, ALostDisplayDuringTheEndedWaitKeepsTheProgramsExitCode) {
+  start("shipfly");
+  keys({"ctrl+c"});  // at the dialogue: "^C", exit code 255
+  EXPECT_TRUE(eventually([&] { return windowTitle() == "shipfly - ended, press a key to close\n"; },
+                         20s))
+      << program_->err();
+  xdotool({"windowkill", window_});
+  EXPECT_EQ(program_->waitForExit(20s), 255) << program_->err();
+  const std::string told = program_->err();
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_NE(told.find("went away"), std::string::npos) << told;
+}
+
 // A program that never finishes its frame (shipfly reading an endless picture) still ends
 // when its window is closed.
 TEST_F(WindowHostTest, ClosingTheWindowEndsAProgramStuckInsideAFrame) {

@@ -62,9 +62,7 @@ class WindowHost final : public Host {
   void showEnded(const VideoAdapter& adapter) override;
   void shutdown(const VideoAdapter& adapter) override;
   bool fileLost() const override { return recordingLost_; }
-  std::optional<int> endAtOnce() const override {
-    return displayLost_ ? std::optional(windowClosedExitCode) : std::nullopt;
-  }
+  bool endsAtOnce() const override { return displayLost_; }
 
  private:
   void takeInput(const VideoAdapter& adapter);
