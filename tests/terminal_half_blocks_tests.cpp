@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+
 #include "platform/hosts/terminal_cell_painter.h"
 
 namespace pc {
@@ -26,7 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{80, 30, {0, 0, 80, 30}},      // exactly 4:3
                     FitCase{100, 40, {0, 1, 100, 38}},    // columns limit
                     FitCase{320, 100, {26, 0, 267, 100}},  // larger than the screen
-                    FitCase{1, 1, {0, 0, 1, 1}}));
+                    FitCase{1, 1, {0, 0, 1, 1}},
+                    FitCase{2, 65535, {0, 32767, 2, 1}},
+                    // Never wider than a column a pixel, whatever the terminal says.
+                    FitCase{400, 150, {40, 15, 320, 120}},
+                    FitCase{10000, 10000, {4840, 4940, 320, 120}},
+                    FitCase{65535, 65535, {32607, 32707, 320, 120}},
+                    FitCase{65535, 1, {32766, 0, 3, 1}}));
 
 // A 320x200 picture: colour 1 in the top half, 2 in the bottom half, with a column of
 // colour 3 at x = 0.
@@ -75,47 +86,178 @@ TEST(SampleHalfBlocks, CellsHoldPaletteIndicesIn256Colours) {
   EXPECT_EQ(cells[3].lower, terminalColour({0, 0, 100}, ColourDepth::palette256));
 }
 
-const char* block = "\xE2\x96\x80";
+// A terminal as far as the painter uses it: the cursor, the colours set, and each
+// cell's two halves as its glyph shows them.
+class ScreenModel {
+ public:
+  using Cell = HalfBlockCell;
 
-TEST(PaintChangedCells, FirstPaintDrawsAllThenOnlyWhatChanged) {
-  const HalfBlockLayout layout{3, 2, 2, 2};
-  const HalfBlockCell red{rgb(255, 0, 0), rgb(255, 0, 0)};
-  const HalfBlockCell mixed{rgb(1, 2, 3), rgb(4, 5, 6)};
-  std::vector<HalfBlockCell> shown;
-  std::vector<HalfBlockCell> cells(4, red);
+  void apply(const std::string& out) {
+    for (std::size_t at = 0; at < out.size();) {
+      if (out[at] == '\x1b') {
+        const std::size_t end = out.find_first_of("HCm", at);
+        applySequence(out.substr(at + 2, end - at - 2), out[end]);
+        at = end + 1;
+      } else if (out[at] == ' ') {
+        put({background_, background_});
+        at += 1;
+      } else {
+        const std::string glyph = out.substr(at, 3);
+        if (glyph == "\xE2\x96\x80") put({foreground_, background_});
+        else if (glyph == "\xE2\x96\x84") put({background_, foreground_});
+        else if (glyph == "\xE2\x96\x88") put({foreground_, foreground_});
+        else ADD_FAILURE() << "unexpected output at " << at;
+        at += 3;
+      }
+    }
+  }
 
-  const std::string redPen = "\x1b[38;2;255;0;0;48;2;255;0;0m";
-  EXPECT_EQ(paintChangedCells(cells, shown, layout, ColourDepth::trueColour),
-            "\x1b[3;4H" + redPen + block + block + "\x1b[4;4H" + block + block);
-  EXPECT_EQ(shown, cells);
-  EXPECT_EQ(paintChangedCells(cells, shown, layout, ColourDepth::trueColour), "");
+  std::optional<Cell> at(int row, int column) const {
+    const auto cell = cells_.find({row, column});
+    if (cell == cells_.end()) return std::nullopt;
+    return cell->second;
+  }
+  int written() const { return written_; }
 
-  cells[1] = mixed;
-  cells[2] = mixed;
-  EXPECT_EQ(paintChangedCells(cells, shown, layout, ColourDepth::trueColour),
-            std::string("\x1b[3;5H\x1b[38;2;1;2;3;48;2;4;5;6m") + block + "\x1b[4;4H" + block);
+ private:
+  static std::vector<int> numbers(const std::string& parameters) {
+    std::vector<int> result;
+    std::size_t from = 0;
+    while (from <= parameters.size()) {
+      const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+      result.push_back(std::atoi(parameters.substr(from, to - from).c_str()));
+      from = to + 1;
+    }
+    return result;
+  }
+
+  void applySequence(const std::string& parameters, char final) {
+    const auto n = numbers(parameters);
+    if (final == 'H') {
+      row_ = n.at(0) - 1;
+      column_ = n.at(1) - 1;
+    } else if (final == 'C') {
+      column_ += parameters.empty() ? 1 : n.at(0);
+    } else {
+      for (std::size_t i = 0; i + 2 < n.size();) {
+        TerminalColour& plane = n[i] == 38 ? foreground_ : background_;
+        if (n[i + 1] == 5) {
+          plane.value = static_cast<std::uint32_t>(n[i + 2]);
+          i += 3;
+        } else {
+          plane.value = static_cast<std::uint32_t>(n[i + 2] << 16 | n[i + 3] << 8 | n[i + 4]);
+          i += 5;
+        }
+      }
+    }
+  }
+
+  void put(Cell cell) {
+    cells_[{row_, column_++}] = cell;
+    ++written_;
+  }
+
+  int row_ = 0, column_ = 0;
+  TerminalColour foreground_{0xDEAD}, background_{0xBEEF};
+  std::map<std::pair<int, int>, Cell> cells_;
+  int written_ = 0;
+};
+
+// The cells of a layout as the screen shows them (nullopt where nothing was written).
+std::vector<std::optional<HalfBlockCell>> shownCells(const ScreenModel& screen,
+                                                     const HalfBlockLayout& layout) {
+  std::vector<std::optional<HalfBlockCell>> cells;
+  for (int row = 0; row < layout.rows; ++row)
+    for (int column = 0; column < layout.columns; ++column)
+      cells.push_back(screen.at(layout.top + row, layout.left + column));
+  return cells;
 }
 
-TEST(PaintChangedCells, AdjacentChangesNeedNoCursorMove) {
-  const HalfBlockLayout layout{0, 0, 3, 1};
-  std::vector<HalfBlockCell> shown(3, {rgb(0, 0, 0), rgb(0, 0, 0)});
-  std::vector<HalfBlockCell> cells{{rgb(0, 0, 0), rgb(0, 0, 0)},
-                                   {rgb(9, 9, 9), rgb(0, 0, 0)},
-                                   {rgb(0, 0, 0), rgb(9, 9, 9)}};
-  EXPECT_EQ(paintChangedCells(cells, shown, layout, ColourDepth::trueColour),
-            std::string("\x1b[1;2H\x1b[38;2;9;9;9;48;2;0;0;0m") + block +
-                "\x1b[38;2;0;0;0;48;2;9;9;9m" + block);
+std::vector<std::optional<HalfBlockCell>> asShown(const std::vector<HalfBlockCell>& cells) {
+  return {cells.begin(), cells.end()};
 }
 
-TEST(PaintChangedCells, SetsOnlyThePlaneThatChanged) {
-  const HalfBlockLayout layout{0, 0, 3, 1};
+// Pictures of 4 x 3 cells, each painted after the one before.
+struct PaintCase {
+  const char* what;
+  ColourDepth depth;
+  std::vector<std::vector<HalfBlockCell>> pictures;
+};
+void PrintTo(const PaintCase& c, std::ostream* out) { *out << c.what; }
+
+HalfBlockCell cellOf(std::uint32_t upper, std::uint32_t lower) { return {{upper}, {lower}}; }
+
+std::vector<HalfBlockCell> picture(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> halves) {
+  std::vector<HalfBlockCell> cells;
+  for (const auto& [upper, lower] : halves) cells.push_back(cellOf(upper, lower));
+  return cells;
+}
+
+class PaintChangedCells : public testing::TestWithParam<PaintCase> {};
+
+TEST_P(PaintChangedCells, TheScreenShowsEachPictureAndOnlyChangedCellsAreWritten) {
+  const HalfBlockLayout layout{5, 2, 4, 3};
+  ScreenModel screen;
   std::vector<HalfBlockCell> shown;
-  std::vector<HalfBlockCell> cells{{rgb(1, 1, 1), rgb(2, 2, 2)},
-                                   {rgb(1, 1, 1), rgb(3, 3, 3)},
-                                   {rgb(4, 4, 4), rgb(3, 3, 3)}};
+  for (const auto& cells : GetParam().pictures) {
+    std::size_t changed = cells.size();
+    if (!shown.empty())
+      changed = static_cast<std::size_t>(std::inner_product(
+          cells.begin(), cells.end(), shown.begin(), 0, std::plus<>(), std::not_equal_to<>()));
+    const int writtenBefore = screen.written();
+    screen.apply(paintChangedCells(cells, shown, layout, GetParam().depth));
+    EXPECT_EQ(shownCells(screen, layout), asShown(cells));
+    EXPECT_EQ(static_cast<std::size_t>(screen.written() - writtenBefore), changed);
+    EXPECT_EQ(shown, cells);
+  }
+}
+
+constexpr std::uint32_t red = 0xFF0000, blue = 0x0000FF, grey = 0x808080, black = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PaintChangedCells,
+    testing::Values(
+        PaintCase{"one colour, then another in places",
+                  ColourDepth::trueColour,
+                  {std::vector<HalfBlockCell>(12, cellOf(red, red)),
+                   picture({{red, red}, {blue, red}, {red, red}, {red, red},
+                            {red, red}, {red, red}, {red, red}, {red, red},
+                            {red, red}, {red, red}, {blue, blue}, {red, red}})}},
+        PaintCase{"every kind of cell, twice over",
+                  ColourDepth::trueColour,
+                  {picture({{red, blue}, {blue, red}, {blue, blue}, {grey, black},
+                            {black, grey}, {grey, grey}, {red, red}, {blue, grey},
+                            {grey, blue}, {black, black}, {black, red}, {red, black}}),
+                   picture({{blue, red}, {blue, red}, {red, blue}, {red, blue},
+                            {black, grey}, {grey, black}, {grey, grey}, {grey, grey},
+                            {grey, blue}, {blue, grey}, {black, red}, {black, black}})}},
+        PaintCase{"256 colours",
+                  ColourDepth::palette256,
+                  {picture({{16, 196}, {196, 16}, {196, 196}, {231, 16},
+                            {16, 16}, {16, 231}, {231, 231}, {16, 196},
+                            {9, 9}, {196, 9}, {9, 196}, {16, 16}}),
+                   picture({{16, 196}, {16, 196}, {196, 196}, {231, 16},
+                            {16, 16}, {9, 231}, {231, 231}, {16, 196},
+                            {9, 9}, {196, 9}, {9, 196}, {231, 16}})}}));
+
+TEST(PaintChangedCellsCost, AChangedCellNeedsOnlyTheColoursThePenLacks) {
+  std::vector<HalfBlockCell> shown;
+  // Red over blue; then, with no colour set: the same swapped (a lower half block), blue
+  // alone (a space in the background), red alone (a full block in the foreground); then
+  // grey alone (a space, its background set).
+  const auto cells = picture({{red, blue}, {blue, red}, {blue, blue}, {red, red}, {grey, grey}});
+  EXPECT_EQ(paintChangedCells(cells, shown, {0, 0, 5, 1}, ColourDepth::trueColour),
+            "\x1b[1;1H\x1b[38;2;255;0;0;48;2;0;0;255m\xE2\x96\x80\xE2\x96\x84 \xE2\x96\x88"
+            "\x1b[48;2;128;128;128m ");
+}
+
+TEST(PaintChangedCellsCost, GapsInARowAreSkippedForward) {
+  const HalfBlockLayout layout{2, 1, 6, 2};
+  std::vector<HalfBlockCell> shown(12, cellOf(black, black));
+  auto cells = shown;
+  cells[0] = cells[2] = cells[5] = cells[7] = cellOf(red, red);
   EXPECT_EQ(paintChangedCells(cells, shown, layout, ColourDepth::trueColour),
-            std::string("\x1b[1;1H\x1b[38;2;1;1;1;48;2;2;2;2m") + block + "\x1b[48;2;3;3;3m" +
-                block + "\x1b[38;2;4;4;4m" + block);
+            "\x1b[2;3H\x1b[48;2;255;0;0m \x1b[C \x1b[2C \x1b[3;4H ");
 }
 
 }  // namespace

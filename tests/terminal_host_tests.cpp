@@ -49,8 +49,8 @@ struct Colour {
   int red = -1, green = -1, blue = -1;  // -1: the terminal's default
 };
 
-// The half-block cells of a pane captured with its colours (tmux writes a colour only
-// where it changes).
+// The picture's cells of a pane captured with its colours (tmux writes a colour only
+// where it changes): upper and lower half blocks, full blocks, and spaces in a colour.
 struct HalfBlock {
   Colour upper, lower;
 };
@@ -73,13 +73,24 @@ std::vector<std::vector<HalfBlock>> halfBlockRows(const std::string& capture) {
           i += 4;
         } else if (numbers[i] == 0) {
           foreground = background = {};
+        } else if (numbers[i] == 39) {
+          foreground = {};
+        } else if (numbers[i] == 49) {
+          background = {};
         }
       }
       at = end + 1;
     } else if (capture.compare(at, 3, "\xE2\x96\x80") == 0) {
       rows.back().push_back({foreground, background});
       at += 3;
+    } else if (capture.compare(at, 3, "\xE2\x96\x84") == 0) {
+      rows.back().push_back({background, foreground});
+      at += 3;
+    } else if (capture.compare(at, 3, "\xE2\x96\x88") == 0) {
+      rows.back().push_back({foreground, foreground});
+      at += 3;
     } else {
+      if (capture[at] == ' ' && background.red >= 0) rows.back().push_back({background, background});
       if (capture[at] == '\n') rows.emplace_back();
       ++at;
     }
@@ -125,7 +136,7 @@ class TerminalRun {
     return commandOutput("tmux -L " + socket_ + " -f /dev/null " + arguments);
   }
   std::string text() const { return tmux("capture-pane -p -S - -t run"); }  // with history
-  std::string colours() const { return tmux("capture-pane -p -e -t run"); }
+  std::string colours() const { return tmux("capture-pane -p -e -N -t run"); }
   bool alternateScreen() const { return tmux("display -p -t run '#{alternate_on}'") == "1\n"; }
   bool cursorShown() const { return tmux("display -p -t run '#{cursor_flag}'") == "1\n"; }
   void type(const std::string& text) const { tmux("send-keys -t run -l " + quoted(text)); }
@@ -154,7 +165,7 @@ class TerminalRun {
     EXPECT_FALSE(alternateScreen());
     EXPECT_TRUE(cursorShown());
     EXPECT_NE(text().find("BEFORE-THE-PROGRAM"), std::string::npos);
-    EXPECT_EQ(colours().find("\xE2\x96\x80"), std::string::npos) << "the picture is left behind";
+    EXPECT_EQ(countHalves(colours(), [](Colour) { return true; }), 0) << "the picture is left behind";
   }
 
   // springlit's end: Escape, exit code 0, the terminal as it was.
@@ -200,9 +211,9 @@ TEST_F(TerminalHost, WithoutTrueColourThe256ColourPaletteIsUsed) {
   TerminalRun run("-u COLORTERM " + program("springlit"));
   ASSERT_TRUE(eventually([&] {
     const std::string capture = run.colours();
-    return capture.find("\xE2\x96\x80") != std::string::npos && capture.find("38;5;") != std::string::npos;
+    return capture.find("48;5;") != std::string::npos;
   })) << run.colours();
-  EXPECT_EQ(run.colours().find("38;2;"), std::string::npos);
+  EXPECT_EQ(run.colours().find("8;2;"), std::string::npos);
   run.endWithEscape();
 }
 

@@ -15,6 +15,8 @@ int distance(Rgb8 a, int red, int green, int blue) {
   return dr * dr + dg * dg + db * db;
 }
 
+std::size_t digits(std::uint32_t value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
 int nearestCubeLevel(int component) {
   int best = 0;
   for (int level = 1; level < 6; ++level)
@@ -62,6 +64,13 @@ void appendColourParameters(std::string& out, ColourPlane plane, TerminalColour 
   }
   out += "2;" + std::to_string(colour.value >> 16) + ';' +
          std::to_string((colour.value >> 8) & 0xFF) + ';' + std::to_string(colour.value & 0xFF);
+}
+
+std::size_t colourParametersLength(TerminalColour colour, ColourDepth depth) {
+  constexpr std::size_t planeAndKind = 5;  // "38;5;", "48;2;"
+  if (depth == ColourDepth::palette256) return planeAndKind + digits(colour.value);
+  return planeAndKind + digits(colour.value >> 16) + digits((colour.value >> 8) & 0xFF) +
+         digits(colour.value & 0xFF) + 2;
 }
 
 }  // namespace pc

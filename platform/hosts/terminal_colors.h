@@ -31,5 +31,7 @@ enum class ColourPlane { foreground, background };
 // The SGR parameters that set one plane's colour ("38;2;r;g;b", "48;5;n").
 void appendColourParameters(std::string& out, ColourPlane plane, TerminalColour colour,
                             ColourDepth depth);
+// How many characters appendColourParameters appends (the same for either plane).
+std::size_t colourParametersLength(TerminalColour colour, ColourDepth depth);
 
 }  // namespace pc

@@ -43,7 +43,7 @@ Rgb8 averageColour(const ScreenImage& screen, Span xs, Span ys) {
 
 HalfBlockLayout fitHalfBlocks(int terminalColumns, int terminalRows) {
   // A cell is two pixels high and one wide, so a 4:3 picture of w columns has 3w/8 rows.
-  int columns = std::max(terminalColumns, 1);
+  int columns = std::clamp(terminalColumns, 1, mostHalfBlockColumns);
   int rows = static_cast<int>(std::lround(columns * 3 / 8.0));
   if (rows > terminalRows) {
     rows = std::max(terminalRows, 1);

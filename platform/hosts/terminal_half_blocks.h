@@ -9,7 +9,11 @@ namespace pc {
 
 // Where the 320x200 picture goes in a terminal of columns x rows: a block of cells, each
 // showing two pixels one above the other (an upper half block in the foreground colour
-// over the background colour), taken as square, the picture at 4:3 and centred.
+// over the background colour), taken as square, the picture at 4:3 and centred. It is
+// never wider than one column a pixel (320 by 120 cells): more would show nothing more,
+// only cost more, whatever size the terminal reports.
+constexpr int mostHalfBlockColumns = 320;
+
 struct HalfBlockLayout {
   int left = 0;  // first column and row of the picture, from 0
   int top = 0;
