@@ -6,9 +6,9 @@
 namespace pc {
 
 // The terminal on standard input and output, in raw mode for a full-screen program and
-// given back as it was found: by restore(), at destruction, and from the handlers of
-// the signals that end the process (SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV). A
-// SIGWINCH is noted for takeResize(). One device at a time per process.
+// given back as it was found: by restore(), at destruction, from the handlers of every
+// signal that ends the process, and while the process is stopped. SIGTSTP, SIGCONT and
+// SIGWINCH are noted for the host. One device at a time per process.
 class TerminalDevice {
  public:
   struct Size {
@@ -40,6 +40,7 @@ class TerminalDevice {
   // told, so that a signal in between undoes too much rather than too little.
   void noteAlternateScreen(bool on);
   void noteKeyboardProtocol(bool on);
+  bool keyboardProtocolNoted() const;
 
   // Text for the main screen is kept back while the alternate screen is shown (it would
   // be lost there): the process's standard output from holdStandardOutput() on, and
@@ -52,11 +53,26 @@ class TerminalDevice {
 
   bool takeResize();
 
+  // A SIGTSTP has arrived: the host is to stop() when the terminal's state allows.
+  bool takeStopRequest();
+  // Whether stop() can stop at all (no: SIGTSTP was ignored when the process started).
+  bool canStop() const;
+  // Writes what is queued, gives the terminal back and stops the process (with its
+  // process group when asked); once continued, takes raw mode again. What the host had
+  // shown (alternate screen, keyboard protocol, picture) is to be shown again.
+  void stop(bool wholeGroup);
+  // A SIGCONT has arrived other than for stop() (the process was stopped from outside):
+  // raw mode is taken again, and the host is to show everything again.
+  bool takeContinued();
+
   void restore();
 
  private:
+  void takeRawMode();
+
   std::string unsent_;
   std::string heldOutput_;
+  int heldStdoutReader_ = -1;
   bool restored_ = false;
 };
 

@@ -1,10 +1,13 @@
 // The terminal host. Console text goes straight to the terminal at its cursor. While
 // the adapter is in mode 0x13 the alternate screen shows the picture in half blocks,
 // refreshed at most 70 times a second with only the cells that changed, and never
-// while the terminal is still taking the previous picture, so a slow terminal drops
-// pictures instead of holding the program back. Input is decoded into key presses; a
-// release follows each press after a short moment unless the terminal's progressive
-// keyboard protocol reports releases itself (asked for at start, used when offered).
+// while the terminal is still taking the previous picture: each picture ends with a
+// question the terminal answers once it has taken it in, however far away it is, so a
+// slow terminal drops pictures instead of falling behind or holding the program back.
+// Input is decoded into key presses; a release follows each press after a short moment
+// unless the terminal's progressive keyboard protocol reports releases itself (asked
+// for at start, used when offered). Ctrl-Z and SIGTSTP stop the program as a shell's
+// job, with the terminal given back meanwhile; once continued, all is shown again.
 
 #include "platform/hosts/terminal_host.h"
 
@@ -22,6 +25,7 @@
 #include "platform/hosts/terminal_half_blocks.h"
 #include "platform/hosts/terminal_input_decoder.h"
 #include "platform/hosts/terminal_key_releases.h"
+#include "platform/hosts/terminal_redraw_pacer.h"
 #include "platform/screen_image.h"
 
 namespace pc {
@@ -30,14 +34,16 @@ namespace {
 constexpr int graphicsMode = 0x13;
 constexpr int refreshIntervalMs = 15;  // under 70 a second
 
+// The device-attributes query, which every terminal answers in the order it came.
+constexpr const char* attributesQuery = "\x1b[c";
 // The progressive keyboard protocol: query, then its flags pushed when offered
-// (disambiguate, report releases, every key as a sequence, with its text). Every
-// terminal answers the attributes query that follows, so its answer says that the
-// protocol's answer, if any, has come.
-constexpr const char* keyboardProtocolQuery = "\x1b[?u\x1b[c";
+// (disambiguate, report releases, every key as a sequence, with its text). The
+// attributes query that follows is answered after it, so its answer says that the
+// protocol's answer, if any, has come. The main and the alternate screen may each have
+// flags of their own, so they are popped before a screen switch and pushed after it.
+constexpr const char* keyboardProtocolQuery = "\x1b[?u";
 constexpr const char* keyboardProtocolPush = "\x1b[>27u";
-// How long the end waits for that answer, lest it reach the shell as typed text.
-constexpr int answerWaitMs = 300;
+constexpr const char* keyboardProtocolPop = "\x1b[<u";
 
 constexpr const char* enterAlternateScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr const char* leaveAlternateScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -51,11 +57,11 @@ std::int64_t steadyClockMs() {
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost() : depth_(colourDepthOf(std::getenv("COLORTERM"))) {
-    device_.queue(keyboardProtocolQuery);
-  }
+  TerminalHost() : depth_(colourDepthOf(std::getenv("COLORTERM"))) { askForKeyboardProtocol(); }
 
   void service(const VideoAdapter& adapter, Keyboard& keyboard) override {
+    if (device_.takeStopRequest()) stop(false);
+    if (device_.takeContinued()) showAgain();
     const std::int64_t now = steadyClockMs();
     takeInput(keyboard, now);
     followMode(adapter);
@@ -96,7 +102,7 @@ class TerminalHost final : public Host {
 
   void shutdown(const VideoAdapter&) override {
     if (graphics_) leaveGraphics();
-    awaitAnswer();
+    awaitAnswers();
     device_.restore();
   }
 
@@ -108,13 +114,61 @@ class TerminalHost final : public Host {
       apply(event, keyboard, now);
   }
 
-  void awaitAnswer() {
-    const std::int64_t end = steadyClockMs() + answerWaitMs;
-    for (std::int64_t now = steadyClockMs(); !answered_ && now < end; now = steadyClockMs()) {
+  // Waits a while for the answers on their way, lest they reach the shell as typed text;
+  // keys that come meanwhile are dropped.
+  void awaitAnswers() {
+    const std::int64_t end = steadyClockMs() + pacer_.endWaitMs();
+    for (std::int64_t now = steadyClockMs(); pacer_.awaiting() && now < end; now = steadyClockMs()) {
       device_.waitForInput(static_cast<int>(end - now));
       for (const TerminalKeyEvent& event : decoder_.decode(device_.readAvailable(), now))
-        if (event.kind == TerminalKeyEvent::Kind::deviceAttributes) answered_ = true;
+        if (event.kind == TerminalKeyEvent::Kind::deviceAttributes) pacer_.answered(now);
     }
+  }
+
+  // Asks the question whose answer says that the terminal has taken everything before.
+  void ask(std::int64_t now) {
+    device_.queue(attributesQuery);
+    pacer_.asked(now);
+  }
+
+  void askForKeyboardProtocol() {
+    device_.queue(keyboardProtocolQuery);
+    ask(steadyClockMs());
+  }
+
+  void pushKeyboardProtocol() {
+    device_.noteKeyboardProtocol(true);
+    device_.queue(keyboardProtocolPush);
+  }
+
+  void popKeyboardProtocol() {
+    device_.queue(keyboardProtocolPop);
+    device_.drain();
+    device_.noteKeyboardProtocol(false);
+  }
+
+  // Stops the program as a shell's job (the whole process group for Ctrl-Z, as the
+  // terminal itself would), then shows everything again.
+  void stop(bool wholeGroup) {
+    if (!device_.canStop()) return;
+    awaitAnswers();
+    device_.stop(wholeGroup);
+    showAgain();
+  }
+
+  // After a stop: the terminal's modes, the keyboard protocol and the picture may all
+  // be gone, and the answers on their way were dropped.
+  void showAgain() {
+    pacer_.forget();
+    if (keyboardProtocol_) {
+      if (device_.keyboardProtocolNoted()) popKeyboardProtocol();
+      decoder_.setKeyboardProtocol(false);
+      askForKeyboardProtocol();
+    }
+    if (!graphics_) return;
+    device_.noteAlternateScreen(true);
+    device_.queue(enterAlternateScreen);
+    fitPicture();
   }
 
   void apply(const TerminalKeyEvent& event, Keyboard& keyboard, std::int64_t now) {
@@ -132,25 +186,31 @@ class TerminalHost final : public Host {
       case TerminalKeyEvent::Kind::ctrlBreak:
         keyboard.pressBreak();
         break;
+      case TerminalKeyEvent::Kind::suspend:
+        stop(true);
+        break;
       case TerminalKeyEvent::Kind::keyboardProtocolOffered:
-        device_.noteKeyboardProtocol(true);
-        device_.queue(keyboardProtocolPush);
+        pushKeyboardProtocol();
         decoder_.setKeyboardProtocol(true);
+        keyboardProtocol_ = true;
         break;
       case TerminalKeyEvent::Kind::deviceAttributes:
-        answered_ = true;
+        pacer_.answered(now);
         break;
     }
   }
 
-  // How long a wait may last: until input, a held-back Escape, a key release or the
-  // next picture is due, at most limitMs. (Output still waiting wakes it as well.)
+  // How long a wait may last: until input, a held-back Escape, a key release, the next
+  // picture or the end of the wait for an answer is due, at most limitMs. (Output still
+  // waiting and answers wake it as well.)
   int wakeAfterMs(std::int64_t now, int limitMs) const {
     std::int64_t wake = now + limitMs;
     if (const auto deadline = decoder_.deadlineMs()) wake = std::min(wake, *deadline);
     if (const auto due = releases_.nextDueMs()) wake = std::min(wake, *due);
-    if (graphics_ && lastRefreshMs_ && !device_.sending())
+    if (graphics_ && lastRefreshMs_ && !device_.sending() && !pacer_.awaiting())
       wake = std::min(wake, *lastRefreshMs_ + refreshIntervalMs);
+    if (const auto deadline = pacer_.deadlineMs(); graphics_ && deadline)
+      wake = std::min(wake, *deadline);
     return static_cast<int>(std::max<std::int64_t>(wake - now, 0));
   }
 
@@ -166,20 +226,31 @@ class TerminalHost final : public Host {
   void enterGraphics() {
     device_.drain();
     device_.holdStandardOutput();
-    device_.noteAlternateScreen(true);
-    device_.queue(enterAlternateScreen);
+    switchScreen([&] {
+      device_.noteAlternateScreen(true);
+      device_.queue(enterAlternateScreen);
+    });
     graphics_ = true;
     device_.takeResize();
     fitPicture();
   }
 
   void leaveGraphics() {
-    device_.queue(leaveAlternateScreen);
-    device_.drain();
-    device_.noteAlternateScreen(false);
+    switchScreen([&] {
+      device_.queue(leaveAlternateScreen);
+      device_.drain();
+      device_.noteAlternateScreen(false);
+    });
     graphics_ = false;
     device_.queue(device_.releaseHeldOutput());
     device_.drain();
+  }
+
+  void switchScreen(const auto& toOtherScreen) {
+    const bool pushed = device_.keyboardProtocolNoted();
+    if (pushed) popKeyboardProtocol();
+    toOtherScreen();
+    if (pushed) pushKeyboardProtocol();
   }
 
   void fitPicture() {
@@ -193,10 +264,14 @@ class TerminalHost final : public Host {
   void refresh(const VideoAdapter& adapter, std::int64_t now) {
     if (lastRefreshMs_ && now < *lastRefreshMs_ + refreshIntervalMs) return;
     device_.send();
-    if (device_.sending()) return;  // the terminal is still taking the last picture
+    // The terminal is still taking the last picture.
+    if (device_.sending() || !pacer_.mayRedraw(now)) return;
     lastRefreshMs_ = now;
     const auto cells = sampleHalfBlocks(scanOut(adapter), layout_, depth_);
-    device_.queue(paintChangedCells(cells, shown_, layout_, depth_));
+    const std::string picture = paintChangedCells(cells, shown_, layout_, depth_);
+    if (picture.empty()) return;
+    device_.queue(picture);
+    ask(now);
   }
 
   TerminalDevice device_;
@@ -207,7 +282,8 @@ class TerminalHost final : public Host {
   HalfBlockLayout layout_;
   std::vector<HalfBlockCell> shown_;
   std::optional<std::int64_t> lastRefreshMs_;
-  bool answered_ = false;  // the attributes query has been answered
+  RedrawPacer pacer_;
+  bool keyboardProtocol_ = false;  // the terminal has offered it
 };
 
 }  // namespace

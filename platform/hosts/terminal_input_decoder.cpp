@@ -9,6 +9,7 @@ namespace {
 
 constexpr char escape = 0x1B;
 constexpr std::uint8_t ctrlC = 0x03;
+constexpr std::uint8_t ctrlZ = 0x1A;
 
 // The progressive protocol's modifier bits (the field holds 1 + bits) and event types.
 constexpr int shiftBit = 1;
@@ -61,6 +62,9 @@ TerminalKeyEvent typedOf(std::uint8_t character) {
   return {TerminalKeyEvent::Kind::typed, {0, std::nullopt}, character};
 }
 
+// A reply's CSI starts with a private marker, which no key's sequence has.
+bool isPrivateMarker(char c) { return c >= '<' && c <= '?'; }
+
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A control character is the key of its letter (or sign) held with Ctrl.
@@ -77,6 +81,10 @@ void decodeAscii(std::uint8_t byte, std::vector<TerminalKeyEvent>& events) {
   std::optional<PcKey> key;
   if (byte == ctrlC) {
     events.push_back({TerminalKeyEvent::Kind::ctrlBreak});
+    return;
+  }
+  if (byte == ctrlZ) {
+    events.push_back({TerminalKeyEvent::Kind::suspend});
     return;
   }
   if (byte == '\r') key = namedKey("Enter");
@@ -173,6 +181,10 @@ void decodeProtocolKey(const CsiFields& fields, bool releaseReported,
         events.push_back({TerminalKeyEvent::Kind::ctrlBreak});
         return;
       }
+      if ((code | 0x20) == 'z' && !released) {
+        events.push_back({TerminalKeyEvent::Kind::suspend});
+        return;
+      }
       key->character = static_cast<std::uint8_t>(code & 0x1F);
     } else if (key) {
       const auto text = reportedText(fields);
@@ -190,7 +202,7 @@ void decodeProtocolKey(const CsiFields& fields, bool releaseReported,
 
 void decodeCsi(std::string_view parameters, char final, bool protocolOn,
                std::vector<TerminalKeyEvent>& events) {
-  if (!parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?') {
+  if (!parameters.empty() && isPrivateMarker(parameters[0])) {
     // Private replies: the protocol's "CSI ? flags u" and the attributes' "CSI ? ... c".
     if (parameters[0] == '?' && final == 'u')
       events.push_back({TerminalKeyEvent::Kind::keyboardProtocolOffered});
@@ -215,7 +227,7 @@ std::vector<TerminalKeyEvent> TerminalInputDecoder::decode(std::string_view byte
                                                            std::int64_t nowMs) {
   // Only what was held back before this call can have waited long enough.
   const std::size_t heldBefore =
-      nowMs - heldSinceMs_ >= escapeTimeoutMs ? held_.size() : std::size_t{0};
+      nowMs - heldSinceMs_ >= holdMs() ? held_.size() : std::size_t{0};
   if (held_.empty()) heldSinceMs_ = nowMs;
   held_.append(bytes);
   std::vector<TerminalKeyEvent> events;
@@ -232,7 +244,13 @@ std::vector<TerminalKeyEvent> TerminalInputDecoder::decode(std::string_view byte
 
 std::optional<std::int64_t> TerminalInputDecoder::deadlineMs() const {
   if (held_.empty()) return std::nullopt;
-  return heldSinceMs_ + escapeTimeoutMs;
+  return heldSinceMs_ + holdMs();
+}
+
+int TerminalInputDecoder::holdMs() const {
+  const bool reply = held_.size() > 2 && held_[0] == escape && held_[1] == '[' &&
+                     isPrivateMarker(held_[2]);
+  return reply ? replyTimeoutMs : escapeTimeoutMs;
 }
 
 std::size_t TerminalInputDecoder::decodeOne(std::string_view text, std::size_t at, bool expired,
@@ -279,6 +297,8 @@ std::size_t TerminalInputDecoder::decodeEscape(std::string_view text, std::size_
     return end + 2 - at;
   }
   while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x3F) ++end;
+  if (end >= text.size() && end > at + 2 && isPrivateMarker(text[at + 2]))
+    return expired ? end - at : 0;  // a reply cut off: dropped at last
   if (end >= text.size()) return unfinished();
   const char final = text[end];
   if (final < 0x40 || final > 0x7E) return end - at;  // broken off: dropped

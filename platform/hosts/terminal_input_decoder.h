@@ -17,6 +17,7 @@ struct TerminalKeyEvent {
     release,  // key goes up; only the progressive keyboard protocol reports these
     typed,    // a character without a key of its own on a US layout: buffer only
     ctrlBreak,
+    suspend,  // Ctrl-Z: the program is to stop as a shell's job
     keyboardProtocolOffered,  // the terminal answered the protocol query
     deviceAttributes,         // the terminal's answer to the attributes query
   };
@@ -36,10 +37,12 @@ struct TerminalKeyEvent {
 // characters, the escape sequences of the cursor and function keys in their common
 // forms, and the progressive keyboard protocol's key reports (CSI code;mods:event;text u)
 // once it is on. A lone Escape byte is a sequence's start until escapeTimeoutMs pass
-// without the rest; then it is the Escape key.
+// without the rest; then it is the Escape key. The terminal's replies (CSI followed by
+// one of < = > ?) are never keys: one cut off is waited for replyTimeoutMs, then dropped.
 class TerminalInputDecoder {
  public:
   static constexpr int escapeTimeoutMs = 50;
+  static constexpr int replyTimeoutMs = 1000;
 
   // Decodes what arrived at nowMs, together with what an earlier call held back as an
   // unfinished sequence. Call with no bytes to let a held-back Escape expire.
@@ -56,6 +59,7 @@ class TerminalInputDecoder {
                         std::vector<TerminalKeyEvent>& events) const;
   std::size_t decodeEscape(std::string_view text, std::size_t at, bool expired,
                            std::vector<TerminalKeyEvent>& events) const;
+  int holdMs() const;  // how long what is held back may wait for the rest
 
   std::string held_;
   std::int64_t heldSinceMs_ = 0;

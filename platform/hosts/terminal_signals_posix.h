@@ -1,0 +1,48 @@
+#pragma once
+
+#include <termios.h>
+
+#include <csignal>
+#include <cstddef>
+
+namespace pc {
+
+// The terminal as the signal handlers must give it back, kept in plain, signal-safe form,
+// and the handlers. Every signal whose default action ends the process (all but SIGKILL,
+// which cannot be caught, and SIGINT, the core's Ctrl-Break) gives the terminal back and
+// ends the process with that signal's own status. SIGTSTP is only noted: the host stops
+// the process itself (stopProcess) at its next chance, between two writes. SIGCONT and
+// SIGWINCH are noted. A signal the process was started to ignore stays ignored.
+struct TerminalRestoreState {
+  termios saved{};
+  int outputFd = -1;
+  int savedStdout = -1;  // the real standard output while it is held
+  volatile sig_atomic_t alternateScreen = 0;
+  volatile sig_atomic_t keyboardProtocol = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t stopAsked = 0;
+  volatile sig_atomic_t continued = 0;
+};
+
+extern TerminalRestoreState terminalState;
+
+void installTerminalSignals();
+void uninstallTerminalSignals();
+
+// Writes everything to the terminal unless it is gone or takes nothing for a few seconds.
+// Signal-safe.
+void writeAllToTerminal(const char* bytes, std::size_t length);
+
+// Undoes the keyboard protocol, the alternate screen, the hidden cursor and raw mode,
+// and drops the keys not read yet (they would reach the shell). Signal-safe.
+void leaveTerminalModes();
+// The same, and standard output given back. Signal-safe.
+void restoreTerminal();
+
+// Whether the process may stop at all: SIGTSTP was not ignored when it started.
+bool processCanStop();
+// Stops the process as SIGTSTP's default does (with its whole process group when asked,
+// as the terminal's Ctrl-Z would) and returns once it is continued.
+void stopProcess(bool wholeGroup);
+
+}  // namespace pc
