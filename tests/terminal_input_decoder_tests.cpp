@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Ctrl-C is the break key", "\x03", {ctrlBreak}},
         DecodeCase{"Ctrl+letter: its control code on the letter's key", "\x01", {press(0x1E, 0x01)}},
         DecodeCase{"Ctrl-J on J", "\n", {press(0x24, 0x0A)}},
+        DecodeCase{"Ctrl-Z stops the program", "\x1a", {{Kind::suspend}}},
         DecodeCase{"cursor key", "\x1b[A", {press(0x48, 0)}},
         DecodeCase{"cursor key, application mode", "\x1bOD", {press(0x4B, 0)}},
         DecodeCase{"cursor key with modifiers", "\x1b[1;5C", {press(0x4D, 0)}},
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"backspace", "\x1b[127u", {reportedPress(0x0E, 0x08)}},
         DecodeCase{"Ctrl-C is the break key", "\x1b[99;5u", {ctrlBreak}},
         DecodeCase{"its release is only a release", "\x1b[99;5:3u", {release(0x2E)}},
+        DecodeCase{"Ctrl-Z stops the program", "\x1b[122;5u", {{Kind::suspend}}},
         DecodeCase{"Ctrl+letter", "\x1b[115;5u", {reportedPress(0x1F, 0x13)}},
         DecodeCase{"shift key", "\x1b[57441;2u", {reportedPress(0x2A, std::nullopt)}},
         DecodeCase{"shift key released", "\x1b[57441;1:3u", {release(0x2A)}},
@@ -138,6 +140,18 @@ TEST(EscapeTimeout, EscapeJustArrivedWaitsEvenAfterAnOldOneExpires) {
   decoder.decode("\x1b[", 0);
   EXPECT_EQ(decoder.decode("B\x1b", 70), Events{press(0x50, 0)});
   EXPECT_EQ(decoder.deadlineMs(), 70 + TerminalInputDecoder::escapeTimeoutMs);
+}
+
+TEST(EscapeTimeout, AReplyCutOffWaitsLongerAndIsNeverTyped) {
+  TerminalInputDecoder decoder;
+  EXPECT_EQ(decoder.decode("\x1b[?62;", 0), Events{});
+  EXPECT_EQ(decoder.deadlineMs(), TerminalInputDecoder::replyTimeoutMs);
+  EXPECT_EQ(decoder.decode("22c", 500), Events{{Kind::deviceAttributes}});
+  EXPECT_EQ(decoder.decode("\x1b[?6", 600), Events{});
+  EXPECT_EQ(decoder.decode("", 600 + TerminalInputDecoder::escapeTimeoutMs), Events{});
+  EXPECT_EQ(decoder.decode("", 600 + TerminalInputDecoder::replyTimeoutMs), Events{}) << "dropped";
+  EXPECT_FALSE(decoder.deadlineMs());
+  EXPECT_EQ(decoder.decode("a", 1700), Events{press(0x1E, 'a')});
 }
 
 TEST(EscapeTimeout, SplitUtf8CharacterIsJoined) {

@@ -160,15 +160,16 @@ class TerminalHost final : public Host {
   // be gone, and the answers on their way were dropped.
   void showAgain() {
     pacer_.forget();
+    if (keyboardProtocol_ && device_.keyboardProtocolNoted()) popKeyboardProtocol();
+    if (graphics_) {
+      device_.noteAlternateScreen(true);
+      device_.queue(enterAlternateScreen);
+      fitPicture();
+    }
     if (keyboardProtocol_) {
-      if (device_.keyboardProtocolNoted()) popKeyboardProtocol();
       decoder_.setKeyboardProtocol(false);
       askForKeyboardProtocol();
     }
-    if (!graphics_) return;
-    device_.noteAlternateScreen(true);
-    device_.queue(enterAlternateScreen);
-    fitPicture();
   }
 
   void apply(const TerminalKeyEvent& event, Keyboard& keyboard, std::int64_t now) {

@@ -1,0 +1,236 @@
+// The terminal display as a shell's job, against a terminal of the test's own on a
+// pseudo-terminal: what it writes and the terminal's modes after every signal that ends
+// it, while stopped and once continued, and at terminal sizes from 1x1 to 65535x65535.
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "tests/support/pty_job.h"
+
+namespace mode13::test {
+namespace {
+
+using namespace sequence;
+
+bool exitedWith(const std::optional<int>& status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+bool rawMode(const termios& modes) { return !(modes.c_lflag & (ICANON | ECHO | ISIG)); }
+
+// springlit with its picture being drawn: the alternate screen, the keyboard protocol
+// where the terminal offers it, then a picture's colour.
+void startPicture(PtyJob& job, bool keyboardProtocol = false) {
+  ASSERT_TRUE(job.waitFor(alternateScreen));
+  if (keyboardProtocol) {
+    ASSERT_TRUE(job.waitFor(keyboardProtocolPush));
+  }
+  ASSERT_TRUE(job.waitFor("8;2;"));
+}
+
+// The picture's cells written in `output` by its first redraw after a clear (up to the
+// attributes query that ends it): characters outside escape sequences.
+struct Redraw {
+  std::string firstMove;  // the cursor move before the first cell
+  std::size_t cells = 0;
+};
+
+Redraw redrawIn(const std::string& redraw) {
+  Redraw result;
+  std::smatch move;
+  if (std::regex_search(redraw, move, std::regex("\x1b\\[[0-9]+;[0-9]+H"))) result.firstMove = move.str();
+  const std::string text = std::regex_replace(redraw, std::regex("\x1b\\[[0-9;?<>]*[A-Za-z]"), "");
+  for (const char c : text) result.cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return result;
+}
+
+Redraw firstRedraw(const std::string& output) {
+  std::size_t from = output.find("\x1b[2J");
+  while (from != std::string::npos) {
+    const std::size_t end = output.find(attributesQuery, from);
+    if (end == std::string::npos) break;
+    const Redraw redraw = redrawIn(output.substr(from, end - from));
+    if (redraw.cells > 0) return redraw;
+    from = end + std::strlen(attributesQuery);
+  }
+  return {};
+}
+
+// ---- Every signal whose default action ends the process.
+
+struct EndingCase {
+  const char* name;
+  int signal;
+};
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class EndingSignal : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsWithTheSignal) {
+  PtyJob job({.program = "springlit"});
+  startPicture(job);
+  const std::size_t before = job.mark();
+  job.signal(GetParam().signal);
+  const auto status = job.waitForEnd();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam().signal) << *status;
+  EXPECT_NE(job.outputSince(before).find(cursorShownAndMainScreen), std::string::npos);
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignal,
+    testing::Values(EndingCase{"HUP", SIGHUP}, EndingCase{"QUIT", SIGQUIT},
+                    EndingCase{"ILL", SIGILL}, EndingCase{"TRAP", SIGTRAP},
+                    EndingCase{"ABRT", SIGABRT}, EndingCase{"BUS", SIGBUS},
+                    EndingCase{"FPE", SIGFPE}, EndingCase{"USR1", SIGUSR1},
+                    EndingCase{"SEGV", SIGSEGV}, EndingCase{"USR2", SIGUSR2},
+                    EndingCase{"PIPE", SIGPIPE}, EndingCase{"ALRM", SIGALRM},
+                    EndingCase{"TERM", SIGTERM}, EndingCase{"STKFLT", SIGSTKFLT},
+                    EndingCase{"XCPU", SIGXCPU}, EndingCase{"XFSZ", SIGXFSZ},
+                    EndingCase{"VTALRM", SIGVTALRM}, EndingCase{"PROF", SIGPROF},
+                    EndingCase{"IO", SIGIO}, EndingCase{"PWR", SIGPWR},
+                    EndingCase{"SYS", SIGSYS}, EndingCase{"RTMIN", SIGRTMIN},
+                    EndingCase{"RTMIN_5", SIGRTMIN + 5}, EndingCase{"RTMAX", SIGRTMAX}));
+
+// ---- Stopped and continued.
+
+struct StopCase {
+  const char* name;
+  bool keyboardProtocol;
+  std::function<void(PtyJob&)> stop;
+  bool givenBack;  // the terminal is given back while stopped (not for SIGSTOP)
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopAndContinue : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StopAndContinue, GivesTheTerminalBackWhileStoppedAndShowsAllAgain) {
+  const StopCase& c = GetParam();
+  PtyJob job({.program = "springlit"}, {.keyboardProtocol = c.keyboardProtocol});
+  startPicture(job, c.keyboardProtocol);
+  const std::size_t beforeStop = job.mark();
+  c.stop(job);
+  ASSERT_TRUE(job.waitUntilStopped());
+  if (c.givenBack) {
+    const std::string stopping = job.outputSince(beforeStop);
+    EXPECT_NE(stopping.find(cursorShownAndMainScreen), std::string::npos);
+    if (c.keyboardProtocol) {
+      EXPECT_NE(stopping.find(keyboardProtocolPop), std::string::npos);
+    }
+    EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+  }
+
+  const std::size_t beforeContinue = job.mark();
+  job.signal(SIGCONT);
+  ASSERT_TRUE(job.waitUntilContinued());
+  ASSERT_TRUE(job.waitFor(alternateScreen));
+  if (c.keyboardProtocol) {
+    ASSERT_TRUE(job.waitFor(keyboardProtocolQuery)) << "asked again";
+    ASSERT_TRUE(job.waitFor(keyboardProtocolPush));
+  }
+  ASSERT_TRUE(job.waitFor(attributesQuery));
+  ASSERT_TRUE(job.waitFor(attributesQuery));
+  EXPECT_TRUE(rawMode(job.modes()));
+  EXPECT_EQ(firstRedraw(job.outputSince(beforeContinue)).cells, 100u * 38u) << "all redrawn";
+
+  job.type(c.keyboardProtocol ? "\x1b[27u" : "\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopAndContinue,
+    testing::Values(
+        StopCase{"SIGTSTP", false, [](PtyJob& job) { job.signal(SIGTSTP); }, true},
+        StopCase{"CtrlZ", false, [](PtyJob& job) { job.type("\x1a"); }, true},
+        StopCase{"SIGTSTP_with_the_keyboard_protocol", true,
+                 [](PtyJob& job) { job.signal(SIGTSTP); }, true},
+        StopCase{"CtrlZ_reported_by_the_keyboard_protocol", true,
+                 [](PtyJob& job) { job.type("\x1b[122;5u"); }, true},
+        StopCase{"SIGSTOP", false, [](PtyJob& job) { job.signal(SIGSTOP); }, false}));
+
+TEST(StopAndContinue, InTheTextModeTheDialogueGoesOn) {
+  PtyJob job({.program = "shipfly"});
+  ASSERT_TRUE(job.waitFor("(Dateinamen mit angeben!) :"));
+  job.signal(SIGTSTP);
+  ASSERT_TRUE(job.waitUntilStopped());
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+  job.signal(SIGCONT);
+  ASSERT_TRUE(job.waitUntilContinued());
+  job.type("ab");
+  ASSERT_TRUE(job.waitFor("ab"));
+  EXPECT_TRUE(rawMode(job.modes()));
+  job.type("\x03");  // Ctrl-C: the break
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 255));
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+}
+
+// ---- A terminal that never answers the attributes query.
+
+TEST(SilentTerminal, IsDrawnForWithoutWaitingOnceItHasLeftAQuestionUnanswered) {
+  PtyJob job({.program = "springlit"}, {.answers = false});
+  ASSERT_TRUE(job.waitFor(alternateScreen));
+  // One wait for the first answer, then redraws as on any terminal: 30 take half a second.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int redraws = 0;
+  while (redraws < 30 && job.waitFor(attributesQuery, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          end - std::chrono::steady_clock::now())))
+    ++redraws;
+  EXPECT_EQ(redraws, 30);
+  job.type("\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+}
+
+// ---- Any terminal size.
+
+struct SizeCase {
+  int columns, rows;
+  int left, top, pictureColumns, pictureRows;
+};
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.columns << 'x' << c.rows; }
+
+class TerminalSize : public testing::TestWithParam<SizeCase> {};
+
+long peakMemoryAtUsualSizeKb() {
+  static const long peak = [] {
+    PtyJob job({.program = "springlit"});
+    startPicture(job);
+    job.type("\x1b");
+    job.waitForEnd();
+    return job.peakMemoryKb();
+  }();
+  return peak;
+}
+
+TEST_P(TerminalSize, PictureFittedAndCentredMemoryAsUsualEscapeEnds) {
+  const SizeCase& c = GetParam();
+  PtyJob job({.program = "springlit"}, {.columns = c.columns, .rows = c.rows});
+  startPicture(job);
+  ASSERT_TRUE(job.waitFor(attributesQuery));
+  const Redraw redraw = firstRedraw(job.output());
+  EXPECT_EQ(redraw.firstMove, "\x1b[" + std::to_string(c.top + 1) + ";" + std::to_string(c.left + 1) + "H");
+  EXPECT_EQ(redraw.cells, static_cast<std::size_t>(c.pictureColumns) * c.pictureRows);
+  job.type("\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+  EXPECT_LT(job.peakMemoryKb(), 2 * peakMemoryAtUsualSizeKb());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TerminalSize,
+    testing::Values(SizeCase{1, 1, 0, 0, 1, 1}, SizeCase{1, 65535, 0, 32767, 1, 1},
+                    SizeCase{65535, 1, 32766, 0, 3, 1}, SizeCase{400, 150, 40, 15, 320, 120},
+                    SizeCase{10000, 10000, 4840, 4940, 320, 120},
+                    SizeCase{65535, 65535, 32607, 32707, 320, 120}));
+
+}  // namespace
+}  // namespace mode13::test
