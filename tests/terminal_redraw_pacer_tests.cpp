@@ -34,18 +34,21 @@ TEST(RedrawPacer, ATerminalThatNeverAnswersIsDrawnForWithoutWaitingAfterTheFirst
   EXPECT_FALSE(pacer.mayRedraw(noAnswerWait + 4));
 }
 
-TEST(RedrawPacer, ASlowLinkIsWaitedForSeveralOfItsRoundTrips) {
+TEST(RedrawPacer, ATerminalThatAnswersIsWaitedForLongOrSeveralOfItsRoundTrips) {
   RedrawPacer pacer;
   pacer.asked(0);
-  pacer.answered(3000);  // a redraw took 3 s to arrive
-  pacer.asked(3000);
-  const int wait = RedrawPacer::roundTripsWaited * 3000;
-  EXPECT_EQ(pacer.deadlineMs(), 3000 + wait);
-  EXPECT_FALSE(pacer.mayRedraw(3000 + wait - 1));
+  pacer.answered(10);
+  pacer.asked(10);
+  EXPECT_EQ(pacer.deadlineMs(), 10 + RedrawPacer::lostAnswerWaitMs);
+  pacer.answered(5000);  // a redraw took 5 s to arrive
+  pacer.asked(5000);
+  const int wait = RedrawPacer::roundTripsWaited * 4990;
+  EXPECT_EQ(pacer.deadlineMs(), 5000 + wait);
+  EXPECT_FALSE(pacer.mayRedraw(5000 + wait - 1));
   // An answer lost: given up on, and the terminal still counts as answering.
-  EXPECT_TRUE(pacer.mayRedraw(3000 + wait));
-  pacer.asked(3000 + wait);
-  EXPECT_FALSE(pacer.mayRedraw(3000 + wait + 1));
+  EXPECT_TRUE(pacer.mayRedraw(5000 + wait));
+  pacer.asked(5000 + wait);
+  EXPECT_FALSE(pacer.mayRedraw(5000 + wait + 1));
 }
 
 TEST(RedrawPacer, QuestionsForgottenAfterAStopAreNotWaitedFor) {

@@ -43,7 +43,7 @@ int RedrawPacer::endWaitMs() const {
 
 int RedrawPacer::waitMs() const {
   if (!answers_) return noAnswerWaitMs;
-  return static_cast<int>(std::max<std::int64_t>(noAnswerWaitMs, roundTripsWaited * roundTripMs_));
+  return static_cast<int>(std::max<std::int64_t>(lostAnswerWaitMs, roundTripsWaited * roundTripMs_));
 }
 
 }  // namespace pc

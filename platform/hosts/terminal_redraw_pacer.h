@@ -10,11 +10,13 @@ namespace pc {
 // After each redraw the host asks the terminal a question that it answers only once
 // everything before it has arrived; the next redraw waits for the answer. A terminal
 // that has never answered gets noAnswerWaitMs, and is then drawn for without waiting
-// until an answer does come; one that answers gets several of its last round trips
-// (noAnswerWaitMs at least) before an answer is taken as lost.
+// until an answer does come. One that answers will answer again, however long a redraw
+// takes to reach it over a slow link: an answer is taken as lost only after
+// lostAnswerWaitMs or several of its last round trips, whichever is longer.
 class RedrawPacer {
  public:
   static constexpr int noAnswerWaitMs = 1000;
+  static constexpr int lostAnswerWaitMs = 10000;
   static constexpr int roundTripsWaited = 4;
   // At the end, how long an answer still on its way is waited for at most.
   static constexpr int endWaitLimitMs = 2000;
