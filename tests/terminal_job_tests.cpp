@@ -157,6 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
                  [](PtyJob& job) { job.type("\x1b[122;5u"); }, true},
         StopCase{"SIGSTOP", false, [](PtyJob& job) { job.signal(SIGSTOP); }, false}));
 
+TEST(StopAndContinue, EndedWhileStoppedAsAShellEndsAStoppedJob) {
+  PtyJob job({.program = "springlit"});
+  startPicture(job);
+  job.signal(SIGTSTP);
+  ASSERT_TRUE(job.waitUntilStopped());
+  job.signal(SIGTERM);
+  job.signal(SIGCONT);
+  const auto status = job.waitForEnd();
+  ASSERT_TRUE(status) << "still there";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+  EXPECT_EQ(job.output().rfind(alternateScreen), job.output().find(alternateScreen))
+      << "not shown again";
+}
+
 TEST(StopAndContinue, InTheTextModeTheDialogueGoesOn) {
   PtyJob job({.program = "shipfly"});
   ASSERT_TRUE(job.waitFor("(Dateinamen mit angeben!) :"));

@@ -76,8 +76,11 @@ void setHandler(int signal, struct sigaction* previous) {
   action.sa_handler = handlerOf(signal);
   sigemptyset(&action.sa_mask);
   // One ending signal at a time: a second one waits until the first has ended the process.
-  if (action.sa_handler == onEndingSignal)
+  // SIGTTOU is held too, lest giving the terminal back from the background stop the end.
+  if (action.sa_handler == onEndingSignal) {
     forEachEndingSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
+    sigaddset(&action.sa_mask, SIGTTOU);
+  }
   action.sa_flags = SA_RESTART;
   ::sigaction(signal, &action, previous);
 }
