@@ -1,7 +1,9 @@
 #include "platform/hosts/x11_display_loss.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xext.h>
 
+#include <atomic>
 #include <utility>
 
 namespace pc {
@@ -10,6 +12,8 @@ namespace {
 X11LossWatch::Handler lost;
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIoErrorHandler = nullptr;
+XextErrorHandler previousExtensionErrorHandler = nullptr;
+std::atomic<bool> connectionLost = false;
 
 int onProtocolError(Display* display, XErrorEvent* error) {
   char text[256] = "";
@@ -20,7 +24,14 @@ int onProtocolError(Display* display, XErrorEvent* error) {
 
 void carryOn(Display*, void*) {}
 
+// A call already under way when the connection went finds every extension "missing" and
+// would say so on standard error, after the one line that tells the loss.
+int onExtensionMissing(Display* display, const char* extension, const char* reason) {
+  return connectionLost ? 0 : previousExtensionErrorHandler(display, extension, reason);
+}
+
 int onConnectionLost(Display* display) {
+  connectionLost = true;
   lost("the display '" + std::string(DisplayString(display)) + "' went away");
   return 0;
 }
@@ -34,11 +45,13 @@ X11LossWatch::X11LossWatch(Display* display, Handler onLost) {
   XSetIOErrorExitHandler(display, carryOn, nullptr);
   previousErrorHandler = XSetErrorHandler(onProtocolError);
   previousIoErrorHandler = XSetIOErrorHandler(onConnectionLost);
+  previousExtensionErrorHandler = XSetExtensionErrorHandler(onExtensionMissing);
 }
 
 X11LossWatch::~X11LossWatch() {
   XSetErrorHandler(previousErrorHandler);
   XSetIOErrorHandler(previousIoErrorHandler);
+  XSetExtensionErrorHandler(previousExtensionErrorHandler);
 }
 
 }  // namespace pc
