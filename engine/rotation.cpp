@@ -32,45 +32,11 @@ SpringVertex exactRotatedPoint(const SpringVertex& p, const RotationMatrix& matr
           static_cast<float>(((x * m[2]) + (y * m[5])) + (z * m[8]))};
 }
 
-namespace {
-
-struct MatrixColumn {  // one column's elements, each in every lane
-  Doubles row0, row1, row2;
-};
-
-// One coordinate of laneCount rotated points, (x a + y b) + z c. Each product of two floats
-// is exact in double as in the x87 (48 bits), so the two additions err by at most 2u T, T
-// the sum of the products' magnitudes; with the x87's share (2 * 2^-63 T) and the rounding
-// of the interval's ends (u of |result| <= T each), 4u T bounds the result. The bound used,
-// 4u (|x| + |y| + |z|) times the largest element's magnitude, is at least that.
-inline int rotatedCoordinate(const PointLanes& p, const MatrixColumn& column, Doubles bound,
-                             __m128& rounded) {
-  const Doubles xy = (p.x * column.row0) + (p.y * column.row1);
-  return settledFloats(xy + (p.z * column.row2), bound, rounded);
-}
-
-}  // namespace
+#define MODE13_STAGE_FAST_PATH "engine/rotation_lanes.inc"
+#include "engine/stage_widths.inc"
 
 void rotatePoints(std::int32_t count, const RotationMatrix& matrix, const SpringVertex* source,
                   SpringVertex* destination) {
-  const float* m = matrix.m;
-  MatrixColumn columns[3];
-  for (int j = 0; j < 3; ++j) columns[j] = {splat(m[j]), splat(m[3 + j]), splat(m[6 + j])};
-  double largest = 0;
-  for (int e = 0; e < 9; ++e) largest = std::fmax(largest, std::fabs(m[e]));
-  const Doubles relative = splat(largest * (4 * doubleUlp));
-  std::int32_t i = 0;
-  for (; i + laneCount <= count; i += laneCount) {
-    const PointLanes p = loadConsecutivePoints(source + i);
-    const Doubles bound = ((absolute(p.x) + absolute(p.y)) + absolute(p.z)) * relative;
-    __m128 x, y, z;
-    const int settled = rotatedCoordinate(p, columns[0], bound, x) &
-                        rotatedCoordinate(p, columns[1], bound, y) &
-                        rotatedCoordinate(p, columns[2], bound, z);
-    storeSettledPoints(x, y, z, settled, source + i, destination + i,
-                       [&](const SpringVertex& point, std::int32_t) {
-                         return exactRotatedPoint(point, matrix);
-                       });
-  }
-  for (; i < count; ++i) destination[i] = exactRotatedPoint(source[i], matrix);
+  atChosenWidth(twoLanes::rotatePoints, fourLanes::rotatePoints)(count, matrix, source,
+                                                                 destination);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The spring engine outside its programs, for tests and benchmarks: static buffers in
-// place of the programs' allocations, the programs' constants and start, and a guard
-// that sets a rounding mode and puts the previous one back.
+// place of the programs' allocations, the programs' constants and start, and guards that
+// set a rounding mode or the stages' width and put the previous one back.
 
 #include <cfenv>
 #include <cstdint>
@@ -20,6 +20,7 @@
 #include "engine/reciprocals.h"
 #include "engine/sine_table.h"
 #include "engine/spring_mesh.h"
+#include "engine/stage_lanes.h"
 #include "engine/triangle_drivers.h"
 #include "platform/frame_buffer.h"
 #include "springnormal/weight_normals.h"
@@ -35,6 +36,23 @@ class RoundingMode {
 
  private:
   int previous_;
+};
+
+// The stages' widths: two and four doubles a register.
+inline constexpr std::int32_t stageLaneCounts[] = {2, 4};
+
+class StageWidth {
+ public:
+  StageWidth() = default;
+  ~StageWidth() { chooseStageLaneCount(previous_); }
+  StageWidth(const StageWidth&) = delete;
+  StageWidth& operator=(const StageWidth&) = delete;
+
+  // As chooseStageLaneCount: false where the processor cannot run that width.
+  bool choose(std::int32_t lanes) { return chooseStageLaneCount(lanes); }
+
+ private:
+  std::int32_t previous_ = stageLaneCount();
 };
 
 struct EngineBuffers {

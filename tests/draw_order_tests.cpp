@@ -13,6 +13,7 @@
 #include "engine/rasterizer.h"
 #include "engine/triangle_drivers.h"
 #include "harness/engine_harness.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
@@ -52,7 +53,11 @@ std::span<const NamedStage> beforeDrawing(const Program& program) {
 // The motion repeats every 1024 frames.
 constexpr int framesInPeriod = 1024;
 
-TEST(DrawOrder, EveryFrameOfBothProgramsMatchesListOrderInPixelsAndDepths) {
+class DrawOrder : public AtEachStageWidth {};
+
+INSTANTIATE_TEST_SUITE_P(EachWidth, DrawOrder, eachStageWidth, laneCountParamName);
+
+TEST_P(DrawOrder, EveryFrameOfBothProgramsMatchesListOrderInPixelsAndDepths) {
   for (const Program& program : programs) {
     const RoundingMode mode(program.roundingMode);
     startEngine();

@@ -1,5 +1,6 @@
 // Both renderers' frames, run in-process over a whole period of the motion: every frame
-// checked by its properties, then the run pinned by one hash of all its frames.
+// checked by its properties, then the run pinned by one hash of all its frames, the same
+// at each width of the stages.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "harness/engine_harness.h"
 #include "platform/vga_default_palette.h"
 #include "tests/support/pinned_frame.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
@@ -65,7 +67,11 @@ pc::ScreenImage lastFrame() {
   return image;
 }
 
-TEST(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
+class EngineFrames : public AtEachStageWidth {};
+
+INSTANTIATE_TEST_SUITE_P(EachWidth, EngineFrames, eachStageWidth, laneCountParamName);
+
+TEST_P(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
   const RunSummary run = runInProcess(springlitFrame, FE_TONEAREST);
   EXPECT_EQ(run.strayPixels, 0);
   EXPECT_EQ(run.framesWithReadoutOtherThanZeros, 0);
@@ -76,7 +82,7 @@ TEST(EngineFrames, SpringlitStaysInsideTheWindowInItsShadesAndTheMarker) {
   EXPECT_TRUE(pinnedPicture(lastFrame(), run.hash, 3115513396100785657u, "last-frame"));
 }
 
-TEST(EngineFrames, SpringnormalStaysInsideTheWindowInItsShadesAndTheMarker) {
+TEST_P(EngineFrames, SpringnormalStaysInsideTheWindowInItsShadesAndTheMarker) {
   const RunSummary run = runInProcess(springnormalFrame, FE_TOWARDZERO);
   EXPECT_EQ(run.strayPixels, 0);
   EXPECT_EQ(run.framesWithReadoutOtherThanZeros, 0);

@@ -1,11 +1,13 @@
 // Both spring programs run end to end on the none host: frames 1, 2 and 256 captured,
-// checked by their properties and against the engine run in-process, then pinned.
+// checked by their properties and against the engine run in-process at each width of its
+// stages, then pinned; and the same frames on an emulated processor without AVX.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -14,6 +16,7 @@
 #include "tests/support/final_state.h"
 #include "tests/support/pinned_frame.h"
 #include "tests/support/program_run.h"
+#include "tests/support/stage_widths.h"
 #include "tests/support/temp_dir.h"
 
 namespace mode13::test {
@@ -46,15 +49,33 @@ std::string frameFile(const TempDir& dir, int frame) {
   return dir.file(name);
 }
 
+// Runs the program through prefix (if any) to frame 256, capturing the frames pinned.
+ProgramResult runToFrame256(const Program& program, const TempDir& dir,
+                            std::vector<std::string> prefix = {}) {
+  return runProgram({.program = program.name,
+                     .env = {{"MODE13_KEYS", "@256{Esc down}"},
+                             {"MODE13_CAPTURE", dir.path()},
+                             {"MODE13_CAPTURE_FRAMES", "1,2,256"}},
+                     .prefix = std::move(prefix)});
+}
+
 class SpringFrames : public ::testing::TestWithParam<Program> {};
 
-TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
-  const Program& program = GetParam();
+// A program, and the width of the stages in-process.
+class CapturedSpringFrames : public ::testing::TestWithParam<std::tuple<Program, std::int32_t>> {
+ protected:
+  void SetUp() override {
+    if (!width_.choose(std::get<1>(GetParam()))) GTEST_SKIP() << noAvxHere;
+  }
+
+ private:
+  StageWidth width_;
+};
+
+TEST_P(CapturedSpringFrames, AreTheEnginesAndStayInTheirColours) {
+  const Program& program = std::get<0>(GetParam());
   TempDir dir;
-  const ProgramResult result = runProgram({.program = program.name,
-                                           .env = {{"MODE13_KEYS", "@256{Esc down}"},
-                                                   {"MODE13_CAPTURE", dir.path()},
-                                                   {"MODE13_CAPTURE_FRAMES", "1,2,256"}}});
+  const ProgramResult result = runToFrame256(program, dir);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
 
@@ -94,6 +115,23 @@ TEST_P(SpringFrames, CapturedFramesAreTheEnginesAndStayInTheirColours) {
       }
     EXPECT_LE(marker, 1) << "frame " << n;
     EXPECT_TRUE(pinnedPicture(image, program.hashes[i], "frame-" + std::to_string(n)));
+  }
+}
+
+TEST_P(SpringFrames, OnAProcessorWithoutAvxTheFramesAreTheSame) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the emulator cannot run the programs of a sanitizer build";
+#endif
+  if (std::system("qemu-x86_64 -version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs qemu-x86_64 (qemu-user)";
+  const Program& program = GetParam();
+  TempDir dir;
+  const ProgramResult result = runToFrame256(program, dir, {"qemu-x86_64", "-cpu", "Westmere"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (int i = 0; i < 3; ++i) {
+    const pc::ScreenImage image = pc::readIndexedPng(frameFile(dir, capturedFrames[i]));
+    EXPECT_EQ(hashBytes(image.pixels), program.hashes[i])
+        << program.name << " frame " << capturedFrames[i];
   }
 }
 
@@ -164,6 +202,12 @@ TEST(SpringHeap, EachProgramAllocatesItsOwnBuffersInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SpringFrames, ::testing::ValuesIn(programs),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BothProgramsEachWidth, CapturedSpringFrames,
+                         ::testing::Combine(::testing::ValuesIn(programs), eachStageWidth),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  laneCountName(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace mode13::test

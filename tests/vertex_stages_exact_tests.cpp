@@ -1,7 +1,8 @@
 // The per-vertex and per-face stages compute in double where that provably gives the
 // extended-precision result and fall back on their extended functions elsewhere. These
-// tests throw random and deliberately hard inputs at each stage, in both rounding modes,
-// and compare every stored bit with the extended function of that one element.
+// tests throw random and deliberately hard inputs at each stage, in both rounding modes and
+// at each width, and compare every stored bit with the extended function of that one
+// element.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "engine/projection.h"
 #include "engine/rotation.h"
 #include "engine/spring_mesh.h"
 #include "harness/engine_harness.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
@@ -66,24 +70,36 @@ class HardFloats {
   std::mt19937 random_;
 };
 
-class VertexStagesExact : public ::testing::TestWithParam<int> {
+// A rounding mode and a width of the stages.
+class VertexStagesExact : public ::testing::TestWithParam<std::tuple<int, std::int32_t>> {
  protected:
-  void SetUp() override { startEngine(); }
+  void SetUp() override {
+    if (!width_.choose(std::get<1>(GetParam()))) GTEST_SKIP() << noAvxHere;
+    startEngine();
+  }
   void TearDown() override { startEngine(); }
+
+  static int roundingMode() { return std::get<0>(GetParam()); }
 
   void fillPoints(SpringVertex* points, int count, HardFloats& values) {
     for (int i = 0; i < count; ++i) points[i] = {values.next(), values.next(), values.next()};
   }
+
+ private:
+  StageWidth width_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothModes, VertexStagesExact, ::testing::ValuesIn(modes),
+INSTANTIATE_TEST_SUITE_P(BothModesEachWidth, VertexStagesExact,
+                         ::testing::Combine(::testing::ValuesIn(modes), eachStageWidth),
                          [](const auto& info) {
-                           return std::string(info.param == FE_TONEAREST ? "ToNearest"
-                                                                         : "TowardZero");
+                           return std::string(std::get<0>(info.param) == FE_TONEAREST
+                                                  ? "ToNearest"
+                                                  : "TowardZero") +
+                                  laneCountName(std::get<1>(info.param));
                          });
 
 TEST_P(VertexStagesExact, FaceNormals) {
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(1);
   for (int round = 0; round < 50; ++round) {
     fillPoints(rotatedVertices, 64, values);
@@ -102,7 +118,7 @@ TEST_P(VertexStagesExact, FaceNormals) {
 
 TEST_P(VertexStagesExact, FaceNormalsOnRoundingBoundaries) {
   // e1 = (1, 0, 0), e2 = (0, y, 0): the normal's z is y itself, a tie or an ulp off one.
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   triangleCount = 0;
   for (float half = -8.5f; half <= 8.5f; half += 1.0f)
     for (float y : {std::nextafter(half, -INFINITY), half, std::nextafter(half, INFINITY),
@@ -133,7 +149,7 @@ void expectVertexNormalsAsExtended() {
 }
 
 TEST_P(VertexStagesExact, VertexNormals) {
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(2);
   const int magnitudes[] = {0, 1, 3, 1000, 1 << 20, 0x7FFFFFFF};  // the last sums wrap
   for (int round = 0; round < 20; ++round) {
@@ -154,7 +170,7 @@ TEST_P(VertexStagesExact, VertexNormals) {
 TEST_P(VertexStagesExact, VertexNormalsNextToFloatBoundaries) {
   // The normal of (2^k, j, 0) has x = 1 - j^2 2^-(2k+1) + ...: for k = 12 next to the
   // midpoint below 1, for large k within a few double ulps of 1 itself.
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   vertexCount = 0;
   for (int k = 8; k <= 30; ++k)
     for (int j = 1; j <= 3; ++j)
@@ -167,7 +183,7 @@ TEST_P(VertexStagesExact, VertexNormalsNextToFloatBoundaries) {
 }
 
 TEST_P(VertexStagesExact, LightVectors) {
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(3);
   for (int round = 0; round < 50; ++round) {
     vertexCount = 2047;
@@ -186,7 +202,7 @@ TEST_P(VertexStagesExact, LightVectors) {
 TEST_P(VertexStagesExact, VertexShades) {
   // Light vectors stay within the pattern, as unit vectors do; on a grid of eighths the
   // shades and pattern cells often land exactly on a rounding boundary.
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(4);
   const float inverseDistances[] = {1.0f / 128, 1.0f / 256, 1.0f / 300, 1e-30f, 1e-3f, 2.0f};
   auto unitish = [&values] {
@@ -212,7 +228,7 @@ TEST_P(VertexStagesExact, AShadeWhoseCosineDoubleCannotHold) {
   // The cosine 1 - 2^-60 is 1 in double: the shade would be 31.5 there, rounded to 32
   // (halved to 16 under the set cell), where the extended value lies just below 31.5.
   // Eight vertices fill whole registers of two or of four doubles.
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   vertexCount = 8;
   for (int v = 0; v < vertexCount; ++v) {
     lightVectors[v] = {1, 0x1p-30f, 0, 1.0f / 256};
@@ -223,7 +239,7 @@ TEST_P(VertexStagesExact, AShadeWhoseCosineDoubleCannotHold) {
 }
 
 TEST_P(VertexStagesExact, WeightedNormals) {
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(5);
   SpringVertex normals[2047];
   for (int round = 0; round < 50; ++round) {
@@ -242,7 +258,7 @@ TEST_P(VertexStagesExact, WeightedNormals) {
 }
 
 TEST_P(VertexStagesExact, RotatedPointsInPlace) {
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(6);
   SpringVertex points[2047];
   for (int round = 0; round < 50; ++round) {
@@ -276,7 +292,7 @@ void expectProjectedAsExtended(const SpringVertex* points, int count) {
 
 TEST_P(VertexStagesExact, ProjectedPointsInPlace) {
   // Besides the usual hard values, depths of 0 and next to 0 (z at or next to -824).
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(7);
   SpringVertex points[2047];
   for (int round = 0; round < 50; ++round) {
@@ -291,7 +307,7 @@ TEST_P(VertexStagesExact, ProjectedPointsOnRoundingBoundaries) {
   // At z = -56 the scale is 1/3, inexact in either format: x = 3j 2^-17 and y = 3j 2^-18
   // give exact screen positions on a float (even j) or midway between two (odd j), where
   // the computed values lie a rounding error either side.
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   HardFloats values(8);
   SpringVertex points[2048];
   for (SpringVertex& p : points) {
@@ -304,7 +320,7 @@ TEST_P(VertexStagesExact, ProjectedPointsOnRoundingBoundaries) {
 TEST_P(VertexStagesExact, SpringVerticesFromSinesDoubleCannotHold) {
   // With a tube cosine of 2^-40, 90 c + 110 is exact in extended precision only: the
   // spring is then built from the extended values, bit for bit as the formulas give.
-  const RoundingMode mode(GetParam());
+  const RoundingMode mode(roundingMode());
   sineTable[32 * 8 + quarterTurn] = 0x1.6a09e6p-40f;
   coilFactor = 1.37f;
   buildSpringVertices(modelVertices);
