@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev libbenchmark-dev valgrind xvfb xdotool evilwm imagemagick python3-pil tmux
-               console-setup-linux util-linux clang libclang-rt-14-dev)
+               console-setup-linux util-linux clang libclang-rt-14-dev qemu-user)
 
 install_missing() {
   local missing=()
@@ -40,12 +40,10 @@ case "${1:-run}" in
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     # The suite runs twice: as built for use, and under the address and undefined-behaviour
-    # sanitizers, where any finding fails the run; that second build also keeps the
-    # per-vertex stages at two doubles a register, the width of processors without AVX.
+    # sanitizers, where any finding fails the run.
     build build -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
     ctest --test-dir build --output-on-failure -j"$(nproc)"
-    build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_WIDE_STAGES=OFF -DMODE13_BENCHMARKS=OFF \
-      -DMODE13_TESTS=ON
+    build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
     fuzz/run.sh 20
     ;;

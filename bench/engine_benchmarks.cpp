@@ -1,6 +1,8 @@
 // One whole frame of each renderer and each of its stages, on the engine alone: the
 // present is a copy into a local frame, as the platform's is into video memory. A stage
-// alone runs on the state of frame 100.
+// alone runs on the state of frame 100. The stages compute at the width chosen at start
+// (four doubles a register where the processor has AVX); <program>/frame_two_lanes is a
+// whole frame at two, as on a processor without AVX.
 //
 // Run with --benchmark_repetitions=10 --benchmark_report_aggregates_only=true and read
 // the medians.
@@ -23,8 +25,11 @@ using namespace mode13::test;
 // whole period of the motion, 1024 frames from the second on; the counter is per frame.
 constexpr int framesInPeriod = 1024;
 
-void wholeFrame(benchmark::State& state, std::span<const NamedStage> stages, int roundingMode) {
+void wholeFrame(benchmark::State& state, std::span<const NamedStage> stages, int roundingMode,
+                bool atTwoLanes) {
   const RoundingMode mode(roundingMode);
+  StageWidth width;
+  if (atTwoLanes) width.choose(2);
   startEngine();
   runFrame(stages);
   for (auto _ : state) {
@@ -83,10 +88,12 @@ double smallest(const std::vector<double>& values) {
 }
 
 void registerProgram(const char* program, std::span<const NamedStage> stages, int roundingMode) {
-  benchmark::RegisterBenchmark((std::string(program) + "/frame").c_str(), wholeFrame, stages,
-                               roundingMode)
-      ->Unit(benchmark::kMicrosecond)
-      ->ComputeStatistics("min", smallest);
+  for (const bool atTwoLanes : {false, true})
+    benchmark::RegisterBenchmark(
+        (std::string(program) + (atTwoLanes ? "/frame_two_lanes" : "/frame")).c_str(), wholeFrame,
+        stages, roundingMode, atTwoLanes)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", smallest);
   for (std::size_t i = 0; i < stages.size(); ++i)
     benchmark::RegisterBenchmark((std::string(program) + "/" + stages[i].name).c_str(), oneStage,
                                  stages, i, roundingMode)
