@@ -6,6 +6,7 @@
 #include "engine/animation.h"
 #include "engine/lighting.h"
 #include "harness/engine_harness.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
@@ -17,10 +18,11 @@ TEST(PatternMask, ACheckerOfTwoByTwoBlocksSetAtTheTopLeft) {
           << row << " " << column;
 }
 
-// Each case in every element of a full register and a tail.
-class Lighting : public ::testing::Test {
+// Each case in every element of a full register and a tail, at each width.
+class Lighting : public AtEachStageWidth {
  protected:
   void SetUp() override {
+    AtEachStageWidth::SetUp();
     useEngineBuffers();
     vertexCount = registerAndTail;
     for (int k = 0; k < registerAndTail; ++k) rotatedVertices[k] = {0, 0, 0};
@@ -38,7 +40,9 @@ class Lighting : public ::testing::Test {
   }
 };
 
-TEST_F(Lighting, LightVectorsPointTowardsTheLightWithTheInverseDistance) {
+INSTANTIATE_TEST_SUITE_P(EachWidth, Lighting, eachStageWidth, laneCountParamName);
+
+TEST_P(Lighting, LightVectorsPointTowardsTheLightWithTheInverseDistance) {
   struct Case {
     const char* what;
     SpringVertex light;
@@ -63,7 +67,7 @@ TEST_F(Lighting, LightVectorsPointTowardsTheLightWithTheInverseDistance) {
   }
 }
 
-TEST_F(Lighting, ShadesFromAngleDistanceAndPattern) {
+TEST_P(Lighting, ShadesFromAngleDistanceAndPattern) {
   // Light along -x picks row 0, column 7: a clear cell. Along +z row 7, column 7: set.
   const SpringVertex clearCell{-1, 0, 0}, setCell{0, 0, 1}, alongX{1, 0, 0}, alongY{0, 1, 0};
   struct Case {

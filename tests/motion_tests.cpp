@@ -10,6 +10,7 @@
 #include "engine/projection.h"
 #include "engine/rotation.h"
 #include "harness/engine_harness.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
@@ -26,7 +27,11 @@ SpringVertex rotated(const RotationMatrix& matrix, SpringVertex point) {
   return points[0];
 }
 
-TEST(Rotation, NoTurnIsTheIdentityExactlyToNearestAndNearlyTowardZero) {
+class Rotation : public AtEachStageWidth {};
+
+INSTANTIATE_TEST_SUITE_P(EachWidth, Rotation, eachStageWidth, laneCountParamName);
+
+TEST_P(Rotation, NoTurnIsTheIdentityExactlyToNearestAndNearlyTowardZero) {
   {
     const RoundingMode mode(FE_TONEAREST);
     buildSineTable();
@@ -41,7 +46,7 @@ TEST(Rotation, NoTurnIsTheIdentityExactlyToNearestAndNearlyTowardZero) {
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(m.m[i], i % 4 == 0 ? 1.0f : 0.0f, 1e-6) << i;
 }
 
-TEST(Rotation, QuarterTurnsAboutEachAxis) {
+TEST_P(Rotation, QuarterTurnsAboutEachAxis) {
   struct Case {
     int a, b, c;
     SpringVertex expected;  // of (1, 2, 3)
@@ -65,7 +70,11 @@ TEST(Rotation, QuarterTurnsAboutEachAxis) {
   }
 }
 
-TEST(Projection, TheScreenCentreShowsTheOriginInBothModes) {
+class Projection : public AtEachStageWidth {};
+
+INSTANTIATE_TEST_SUITE_P(EachWidth, Projection, eachStageWidth, laneCountParamName);
+
+TEST_P(Projection, TheScreenCentreShowsTheOriginInBothModes) {
   // The two points in turn through a full register and a tail.
   const SpringVertex origin{0, 0, 0}, other{100, 50, 200};
   const SpringVertex projectedOrigin{160, 100, 824}, projectedOther{185, 112.5f, 1024};
@@ -83,7 +92,7 @@ TEST(Projection, TheScreenCentreShowsTheOriginInBothModes) {
   }
 }
 
-TEST(Projection, TheScaleComesFromTheUnroundedDepth) {
+TEST_P(Projection, TheScaleComesFromTheUnroundedDepth) {
   // z + 824 is not a float; over many x some projections show whether the scale was
   // taken from it or from the float stored as the new depth.
   // One call for all: the register path meets many telling points, and the tail, at either

@@ -4,17 +4,23 @@
 
 #include "engine/normals.h"
 #include "harness/engine_harness.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
 
-class Normals : public ::testing::Test {
+class Normals : public AtEachStageWidth {
  protected:
-  void SetUp() override { startEngine(); }
+  void SetUp() override {
+    AtEachStageWidth::SetUp();
+    startEngine();
+  }
   void TearDown() override { startEngine(); }
 };
 
-TEST_F(Normals, EndRingsHaveThreeFacesAndTheOthersSix) {
+INSTANTIATE_TEST_SUITE_P(EachWidth, Normals, eachStageWidth, laneCountParamName);
+
+TEST_P(Normals, EndRingsHaveThreeFacesAndTheOthersSix) {
   for (int v = 0; v < 2048; ++v) {
     const int ring = v / 32;
     ASSERT_EQ(vertexFaces[v].slot[faceCountSlot], ring == 0 || ring == 63 ? 3 : 6) << v;
@@ -24,7 +30,7 @@ TEST_F(Normals, EndRingsHaveThreeFacesAndTheOthersSix) {
   EXPECT_EQ(vertexFaces[0].slot[2], 63);
 }
 
-TEST_F(Normals, ATriangleNamingAVertexTwiceIsReferencedOnce) {
+TEST_P(Normals, ATriangleNamingAVertexTwiceIsReferencedOnce) {
   triangleList[0] = {5, 5, 7};
   triangleList[1] = {7, 5, 5};
   triangleCount = 2;
@@ -35,7 +41,7 @@ TEST_F(Normals, ATriangleNamingAVertexTwiceIsReferencedOnce) {
   EXPECT_EQ(vertexFaces[5].slot[1], 1);
 }
 
-TEST_F(Normals, FaceNormalComponentsAreRoundedOnTheirOwnInTheProgramsMode) {
+TEST_P(Normals, FaceNormalComponentsAreRoundedOnTheirOwnInTheProgramsMode) {
   // e1 = (1, 0, 0), e2 = (0, y, 0): the normal is (0, 0, y). Each case in every triangle of
   // a full register and a tail.
   struct Case {
@@ -63,7 +69,7 @@ TEST_F(Normals, FaceNormalComponentsAreRoundedOnTheirOwnInTheProgramsMode) {
   }
 }
 
-TEST_F(Normals, AVertexNormalIsItsFacesMeanNormalised) {
+TEST_P(Normals, AVertexNormalIsItsFacesMeanNormalised) {
   vertexCount = registerAndTail;
   for (int v = 0; v < registerAndTail; ++v) vertexFaces[v] = {{0, 1, 2, 0, 0, 0, 3}};
   faceNormals[0] = {6, 0, 0};
@@ -78,7 +84,7 @@ TEST_F(Normals, AVertexNormalIsItsFacesMeanNormalised) {
   }
 }
 
-TEST_F(Normals, TheSpringsNormalsAreUnitVectorsPointingOutOfTheTube) {
+TEST_P(Normals, TheSpringsNormalsAreUnitVectorsPointingOutOfTheTube) {
   for (int v = 0; v < 2048; ++v) rotatedVertices[v] = modelVertices[v];  // unrotated
   computeFaceNormals();
   computeVertexNormals();

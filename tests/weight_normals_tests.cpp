@@ -9,14 +9,16 @@
 #include "engine/triangle_drivers.h"
 #include "springnormal/weight_normals.h"
 #include "harness/engine_harness.h"
+#include "tests/support/stage_widths.h"
 
 namespace mode13::test {
 namespace {
 
-// Each case in every vertex of a full register and a tail.
-class Shading : public ::testing::Test {
+// Each case in every vertex of a full register and a tail, at each width.
+class Shading : public AtEachStageWidth {
  protected:
   void SetUp() override {
+    AtEachStageWidth::SetUp();
     useEngineBuffers();
     vertexCount = registerAndTail;
   }
@@ -55,7 +57,9 @@ class Shading : public ::testing::Test {
   }
 };
 
-TEST_F(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
+INSTANTIATE_TEST_SUITE_P(EachWidth, Shading, eachStageWidth, laneCountParamName);
+
+TEST_P(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
   const SpringVertex facing{-1, 0, 0}, away{1, 0, 0}, tangent{0, 1, 0}, slanted{-0.6f, 0.8f, 0};
   struct Case {
     float distance;
@@ -78,7 +82,7 @@ TEST_F(Shading, SpringnormalShadesByTheAngleAloneAndSpringlitAlsoByDistance) {
   }
 }
 
-TEST_F(Shading, TheWeightedComponentsSumToTheCosine) {
+TEST_P(Shading, TheWeightedComponentsSumToTheCosine) {
   const RoundingMode mode(FE_TOWARDZERO);
   lightPoint = {4, 6, 3};  // direction (0.6, 0.8, 0)
   for (int v = 0; v < registerAndTail; ++v) {
