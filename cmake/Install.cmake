@@ -1,0 +1,36 @@
+# What `cmake --install` puts where, and the Debian package `cpack -G DEB` makes of it:
+# the four programs, a man page for each, and the ship to fly with what makes pictures.
+include(GNUInstallDirs)
+
+set(MODE13_VERSION 1.0.0)
+set(MODE13_DATA_DIR ${CMAKE_INSTALL_DATADIR}/mode13)
+
+install(TARGETS springlit springnormal chargen shipfly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/shipfly/ship.bmp ${PROJECT_SOURCE_DIR}/shipfly/default-palette-clut.png
+        DESTINATION ${MODE13_DATA_DIR})
+
+# The man pages name the installed data folder: they are made when installed, since a
+# package is installed under a prefix of its own.
+install(CODE "
+  set(MODE13_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+  set(MODE13_BINARY_DIR \"${PROJECT_BINARY_DIR}\")
+  set(MODE13_VERSION ${MODE13_VERSION})
+  set(MODE13_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+  set(MODE13_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/InstallManPages.cmake\")")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME mode13)
+set(CPACK_PACKAGE_VERSION ${MODE13_VERSION})
+set(CPACK_PACKAGE_CONTACT "mode13 developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four DOS and VGA era programs on an emulated PC")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "springlit and springnormal draw a lit spring in software, chargen loads a raw text\n\
+font, shipfly flies a bitmap spaceship over a random background: exact to the bit, on\n\
+an emulated PC shown in a window, in a terminal, or nowhere for recordings.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Depends from the libraries the programs link (dpkg-shlibdeps, package dpkg-dev).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,23 @@
+# Run at install time: makes the man pages from docs/man/*.1.in and the sections every
+# program shares, with the data folder of this installation written into them, and
+# installs them compressed. Wants MODE13_SOURCE_DIR, MODE13_BINARY_DIR, MODE13_VERSION,
+# MODE13_MANDIR and MODE13_DATADIR (both relative to the prefix, or absolute).
+foreach(section display-keys environment exit-status files)
+  string(TOUPPER "MODE13_MAN_${section}" variable)
+  string(REPLACE "-" "_" variable ${variable})
+  file(READ ${MODE13_SOURCE_DIR}/docs/man/common/${section}.man ${variable})
+  string(STRIP "${${variable}}" ${variable})
+endforeach()
+cmake_path(ABSOLUTE_PATH MODE13_DATADIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+           OUTPUT_VARIABLE MODE13_MAN_DATA_DIR)
+cmake_path(APPEND MODE13_MAN_DATA_DIR mode13)
+cmake_path(ABSOLUTE_PATH MODE13_MANDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+           OUTPUT_VARIABLE man_dir)
+
+set(made ${MODE13_BINARY_DIR}/man)
+foreach(page springlit springnormal chargen shipfly)
+  configure_file(${MODE13_SOURCE_DIR}/docs/man/${page}.1.in ${made}/${page}.1 @ONLY)
+  file(ARCHIVE_CREATE OUTPUT ${made}/${page}.1.gz PATHS ${made}/${page}.1 FORMAT raw
+       COMPRESSION GZip)
+  file(INSTALL ${made}/${page}.1.gz DESTINATION ${man_dir}/man1)
+endforeach()
