@@ -283,6 +283,27 @@ TEST(ShipflyFlight, TheTimeOfDaySeedsTheBackground) {
   EXPECT_GT(differingPixels(noon, firstFrame("12:00:01.00")), 60000);
 }
 
+TEST(ShipflyFlight, DrawsTheShipThatComesWithItOverTheBackground) {
+  const std::string ship = readFile(std::string(MODE13_SOURCE_DIR) + "/shipfly/ship.bmp");
+  ASSERT_GT(ship.size(), 1074u);
+  auto firstFrame = [](const std::string& picture) {
+    const TempDir dir;
+    writeFile(dir.file("picture.bmp"), picture);
+    return runShipfly(dir, "picture.bmp{Enter}{Space}xyz", {{"MODE13_CAPTURE_FRAMES", "1"}}).frame(1);
+  };
+  // The same background under a picture of the same size that draws nothing.
+  const Frame background = firstFrame(std::string(ship.size(), '\0'));
+  Frame expected = background;
+  const int lines = static_cast<int>(ship.size() - 1074) / 100;
+  for (int line = 0; line < lines; ++line)  // the bottom line on row 199, from column 100
+    for (int column = 0; column < 100; ++column)
+      if (const auto colour = static_cast<std::uint8_t>(ship[1074 + line * 100 + column]))
+        expected[(199 - line) * 320 + 100 + column] = colour;
+  const Frame shown = firstFrame(ship);
+  EXPECT_EQ(differingPixels(shown, expected), 0);
+  EXPECT_GT(differingPixels(shown, background), 1000);
+}
+
 // ---- Stops ----
 
 TEST(ShipflyErrors, AFileThatCannotBeOpenedStopsTheFirstFrameWithItsDosCode) {
