@@ -17,6 +17,7 @@ import operator
 import pathlib
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import vga_palette  # noqa: E402
 

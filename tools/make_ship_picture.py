@@ -14,6 +14,7 @@ import argparse
 import pathlib
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import vga_palette  # noqa: E402
 

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Makes the Debian package of a build and checks it with dpkg-deb: its files are those of
+# installed_files.txt under /usr, its man pages name /usr/share/mode13, and its Depends
+# name the package of every library the programs link, as dpkg-shlibdeps found them.
+#   debian_package.sh CPACK BUILD_DIR
+# Exits 77 (skipped) where dpkg-dev is missing.
+set -eu
+cpack=$1 build=$2
+here=$(dirname "$0")
+command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev is missing: no package made"; exit 77; }
+out=$(mktemp -d "${TMPDIR:-/tmp}/mode13-package-XXXXXX")
+trap 'rm -rf "$out"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# The package of a library file, as dpkg has it: under /lib or /usr/lib (merged), or as
+# the file its link names.
+owner_of() {
+  for candidate in "$1" "/usr${1#/usr}" "${1#/usr}" "$(readlink -f "$1")"; do
+    dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return
+  done
+  return 0
+}
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 ||
+  { cat "$out/cpack.log"; fail "cpack failed"; }
+set -- "$out"/mode13_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "no single package in $out: $*"
+deb=$1
+
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$out/files.txt"
+diff -u "$here/installed_files.txt" "$out/files.txt" || fail "the package's files differ"
+[ "$(dpkg-deb -f "$deb" Package)" = mode13 ] || fail "not named mode13"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+dpkg-deb -x "$deb" "$out/root"
+for program in "$out"/root/usr/bin/*; do
+  for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    path=$(ldd "$program" | awk -v library="$library" '$1 == library { print $3 }')
+    owner=$(owner_of "$path")
+    [ -n "$owner" ] || fail "no package has $library, needed by ${program##*/}"
+    echo "$depends" | tr ',' '\n' | grep -q "^ *$owner\( \|$\)" ||
+      fail "${program##*/} needs $library of $owner, which Depends does not name"
+  done
+done
+gzip -dc "$out/root/usr/share/man/man1/shipfly.1.gz" | grep -q "^\.IR* /usr/share/mode13/ship.bmp" ||
+  fail "shipfly's man page does not name /usr/share/mode13/ship.bmp"
+echo "package $(basename "$deb") checked"
