@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Sets up mode13 on Debian 12 and runs it:
-#   ./quickstart.sh run [program]   install what is missing, build, run springlit (or program)
-#   ./quickstart.sh test            install what is missing, build, run the whole test suite
-# Packages are installed with apt-get, through sudo unless already root.
+#   ./quickstart.sh run [program [argument...]]
+#       install what is missing, build, run springlit (or the program, with the arguments)
+#   ./quickstart.sh test
+#       install what is missing, build, run the whole test suite, then again under the
+#       sanitizers, then the fuzzers
+# Packages are installed with apt-get, through sudo unless already root; apt's output is
+# kept in a file and shown only when it fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev libbenchmark-dev valgrind xvfb xdotool evilwm imagemagick python3-pil tmux
-               console-setup-linux util-linux clang libclang-rt-14-dev qemu-user)
+               console-setup-linux util-linux clang libclang-rt-14-dev qemu-user dpkg-dev)
+
+# Runs a command as root: through sudo unless already root. Variables given as NAME=value
+# before the command reach it either way (sudo drops those of the environment).
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then env "$@"; else sudo "$@"; fi
+}
 
 install_missing() {
   local missing=()
@@ -17,11 +27,18 @@ install_missing() {
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return
-  local as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   echo "Installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}"
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/mode13-apt-XXXXXX.log")
+  if as_root apt-get update -qq >"$log" 2>&1 &&
+     as_root DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" \
+       >>"$log" 2>&1; then
+    rm -f "$log"
+  else
+    tail -n 40 "$log" >&2
+    echo "quickstart: installing the packages failed; apt's whole output is in $log" >&2
+    exit 1
+  fi
 }
 
 build() {
@@ -33,9 +50,15 @@ build() {
 
 case "${1:-run}" in
   run)
+    program=${2:-springlit}
+    case $program in
+      springlit | springnormal | chargen | shipfly) ;;
+      *) echo "quickstart: no program $program (springlit, springnormal, chargen, shipfly)" >&2
+         exit 2 ;;
+    esac
     install_missing "${build_packages[@]}"
     build build -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=OFF
-    exec "build/bin/${2:-springlit}"
+    exec "build/bin/$program" "${@:3}"
     ;;
   test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
@@ -48,7 +71,7 @@ case "${1:-run}" in
     fuzz/run.sh 20
     ;;
   *)
-    echo "usage: $0 run [springlit|springnormal|shipfly|chargen]  |  $0 test" >&2
+    echo "usage: $0 run [springlit|springnormal|shipfly|chargen [argument...]]  |  $0 test" >&2
     exit 2
     ;;
 esac
