@@ -157,8 +157,8 @@ TEST(Chargen, FileTheUserMayNotReadIsReportedWithExitCode1) {
   writeFile(files.file("readable.raw"), invertedBuiltinFont());
   writeFile(files.file("unreadable.raw"), invertedBuiltinFont());
   chmod(files.file("readable.raw").c_str(), 0644);
-  chmod(files.file("unreadable.raw").c_str(), 0600);
-  if (geteuid() == 0) chown(files.file("unreadable.raw").c_str(), 0, 0);
+  // No permission at all: not even its owner may read it, as it is when no root runs this.
+  chmod(files.file("unreadable.raw").c_str(), 0);
 
   const ProgramResult refused =
       run("chargen", {files.file("unreadable.raw")}, state.path(), {}, unprivileged);

@@ -115,8 +115,7 @@ class TerminalRun {
   enum class Host { terminal, automatic };
 
   explicit TerminalRun(const std::string& command, Host host = Host::terminal)
-      : socket_("mode13-terminal-tests-" + std::to_string(getpid()) + "-" +
-                std::to_string(++runs)) {
+      : socket_(dir_.file("tmux.socket")) {  // a server of its own, gone with the folder
     const std::string script = dir_.file("run.sh");
     writeFile(script,
               "cd " + quoted(dir_.path()) + "\n"
@@ -133,7 +132,7 @@ class TerminalRun {
   ~TerminalRun() { tmux("kill-server"); }
 
   std::string tmux(const std::string& arguments) const {
-    return commandOutput("tmux -L " + socket_ + " -f /dev/null " + arguments);
+    return commandOutput("tmux -S " + quoted(socket_) + " -f /dev/null " + arguments);
   }
   std::string text() const { return tmux("capture-pane -p -S - -t run"); }  // with history
   std::string colours() const { return tmux("capture-pane -p -e -N -t run"); }
@@ -178,7 +177,6 @@ class TerminalRun {
   const TempDir& dir() const { return dir_; }
 
  private:
-  static inline int runs = 0;
   TempDir dir_;
   std::string socket_;
 };

@@ -129,6 +129,11 @@ class XServer {
     display_ = ":" + number;
     startWindowManager();
   }
+  // Ended politely: the server then removes its socket and lock file from /tmp.
+  ~XServer() {
+    windowManager_.reset();
+    if (server_) server_->terminate(5s);
+  }
 
   const std::string& display() const { return display_; }
   const std::string& failure() const { return failure_; }

@@ -64,6 +64,13 @@ void BackgroundProcess::kill() {
   waitForExit(std::chrono::seconds(10));
 }
 
+void BackgroundProcess::terminate(std::chrono::milliseconds grace) {
+  if (exitCode_ || pid_ <= 0) return;
+  ::kill(-pid_, SIGTERM);
+  ::kill(-pid_, SIGCONT);
+  if (!waitForExit(grace)) kill();
+}
+
 std::string BackgroundProcess::out() const { return readFile(files_.file("out")); }
 std::string BackgroundProcess::err() const { return readFile(files_.file("err")); }
 

@@ -34,6 +34,9 @@ class BackgroundProcess {
   // running after the timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout);
   void kill();
+  // Asks it to end (SIGTERM, and SIGCONT should it be stopped), so that it can clean up
+  // after itself; kills it if it has not ended within the grace time.
+  void terminate(std::chrono::milliseconds grace);
 
   std::string out() const;
   std::string err() const;
