@@ -132,7 +132,10 @@ class TerminalRun {
   ~TerminalRun() { tmux("kill-server"); }
 
   std::string tmux(const std::string& arguments) const {
-    return commandOutput("tmux -S " + quoted(socket_) + " -f /dev/null " + arguments);
+    // The pane's command runs in SHELL, else the user's login shell, which for a system
+    // user such as nobody runs nothing.
+    return commandOutput("SHELL=/bin/sh tmux -S " + quoted(socket_) + " -f /dev/null " +
+                         arguments);
   }
   std::string text() const { return tmux("capture-pane -p -S - -t run"); }  // with history
   std::string colours() const { return tmux("capture-pane -p -e -N -t run"); }
