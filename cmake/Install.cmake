@@ -9,6 +9,17 @@ install(TARGETS springlit springnormal chargen shipfly RUNTIME DESTINATION ${CMA
 install(FILES ${PROJECT_SOURCE_DIR}/shipfly/ship.bmp ${PROJECT_SOURCE_DIR}/shipfly/default-palette-clut.png
         DESTINATION ${MODE13_DATA_DIR})
 
+# The programs carry a font derived from Terminus Font, whose notice and licence must go
+# with them: they are taken from the comment of the generated font file.
+file(STRINGS ${PROJECT_SOURCE_DIR}/platform/builtin_font.cpp font_notice REGEX "^//(   |$)")
+list(TRANSFORM font_notice REPLACE "^//(   )?" "")
+list(JOIN font_notice "\n" font_notice)
+string(STRIP "${font_notice}" font_notice)
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+  "The programs' built-in 8x16 text font is derived from Terminus Font.\n"
+  "Its notice and licence:\n\n${font_notice}\n")
+install(FILES ${PROJECT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The man pages name the installed data folder: they are made when installed, since a
 # package is installed under a prefix of its own.
 install(CODE "

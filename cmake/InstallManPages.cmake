@@ -14,10 +14,14 @@ cmake_path(APPEND MODE13_MAN_DATA_DIR mode13)
 cmake_path(ABSOLUTE_PATH MODE13_MANDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
            OUTPUT_VARIABLE man_dir)
 
-set(made ${MODE13_BINARY_DIR}/man)
+# Made in a folder of this installation's own, gone afterwards: an install through sudo
+# leaves no page of root's in the build folder.
+string(RANDOM LENGTH 8 suffix)
+set(made ${MODE13_BINARY_DIR}/man-pages-${suffix})
 foreach(page springlit springnormal chargen shipfly)
   configure_file(${MODE13_SOURCE_DIR}/docs/man/${page}.1.in ${made}/${page}.1 @ONLY)
   file(ARCHIVE_CREATE OUTPUT ${made}/${page}.1.gz PATHS ${made}/${page}.1 FORMAT raw
        COMPRESSION GZip)
   file(INSTALL ${made}/${page}.1.gz DESTINATION ${man_dir}/man1)
 endforeach()
+file(REMOVE_RECURSE ${made})
