@@ -129,20 +129,18 @@ class XServer {
     display_ = ":" + number;
     startWindowManager();
   }
-  // Ended politely: the server then removes its socket and lock file from /tmp.
-  ~XServer() {
-    windowManager_.reset();
-    if (server_) server_->terminate(5s);
-  }
+  ~XServer() { end(); }
 
   const std::string& display() const { return display_; }
   const std::string& failure() const { return failure_; }
 
   // Stops or continues the server: while stopped it answers no client.
   void freeze(bool frozen) const { ::kill(processId(), frozen ? SIGSTOP : SIGCONT); }
-  // Ends the server and its window manager, as a session's end does.
+  // Ends the server and its window manager, as a session's end does: politely, so that
+  // the server removes its socket and lock file from /tmp.
   void end() {
     windowManager_.reset();
+    if (server_) server_->terminate(5s);
     server_.reset();
   }
   std::vector<std::string> environment() const {
