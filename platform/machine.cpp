@@ -38,12 +38,16 @@ std::vector<KeyScriptEvent> keyScriptOrExit(const std::string& script) {
 
 }  // namespace
 
+// on_exit rather than atexit: the exit code is needed where the process must end at once.
+void Machine::shutDownAtExit() {
+  on_exit([](int exitCode, void*) { instance().shutdown(exitCode); }, nullptr);
+}
+
 Machine& Machine::instance() {
   // Never destroyed: the exit handler still needs it after main has returned.
   static Machine* machine = [] {
     auto* created = new Machine(settingsOrExit());
-    // on_exit rather than atexit: the exit code is needed where the process must end at once.
-    on_exit([](int exitCode, void*) { instance().shutdown(exitCode); }, nullptr);
+    shutDownAtExit();
     return created;
   }();
   return *machine;
@@ -75,6 +79,9 @@ Host& Machine::host() {
   if (!host_) {
     try {
       host_ = openHost(settings_);
+      // Exit handlers run last registered first: the libraries the host has loaded (a
+      // display driver's compiler) must not be torn down while its thread still draws.
+      shutDownAtExit();
     } catch (const HostUnavailable& error) {
       recording_.reset();  // its temporary file goes
       refuse(error.what());

@@ -66,6 +66,7 @@ class Machine {
   void record();
   void recordingLost(const GifError& error);
   void finishRecording();
+  static void shutDownAtExit();  // once more after each library load that may need it
   void shutdown(int exitCode);
   [[noreturn]] void stop(const char* why, int exitCode);
 

@@ -767,6 +767,24 @@ TEST_F(WindowHostTest, AKeyScriptRunClosesAtOnceOnItsClosingNotice) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
+// A program that ends at once, with a display driver that compiles its drawing code on
+// first use and keeps none of it from an earlier run (as for a new user): the driver's
+// libraries must still be there while the window's thread draws its last picture.
+TEST_F(WindowHostTest, AProgramEndingAsItsWindowFirstDrawsEndsCleanly) {
+  writeFile(dir_.path() + "/ship.bmp", std::string(1074, '\0'));
+  for (int run = 1; run <= 3; ++run) {
+    const auto ended = runProgram({.program = "shipfly",
+                                   .env = {{"MODE13_DISPLAY", "window"},
+                                           {"DISPLAY", xServer().display()},
+                                           {"MESA_SHADER_CACHE_DISABLE", "true"},
+                                           {"ASAN_OPTIONS", "detect_leaks=0"},
+                                           {"MODE13_KEYS", "ship.bmp{Enter}{Space}xyz"}},
+                                   .workingDirectory = dir_.path(),
+                                   .timeoutSeconds = 60});
+    ASSERT_EQ(ended.exitCode, 0) << "run " << run << ": " << ended.err;
+  }
+}
+
 // chargen uses neither the screen nor the keyboard, so it never opens a display: where
 // opening one fails loudly, it still loads its font, silently and with exit code 0.
 TEST(WindowNeverOpened, ChargenLoadsItsFontWithoutOpeningAWindow) {

@@ -132,6 +132,11 @@ void WindowPresenter::open() {
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_ShowWindow(window_);
   SDL_StartTextInput();
+  // One black picture drawn before the program goes on: a display driver that compiles
+  // its drawing code on first use does so now, so the libraries it loads and sets up for
+  // that are in place before the machine's exit handler is registered again, and are torn
+  // down only after this thread has ended.
+  draw(ScreenImage{.width = 320, .height = 200, .pixels = std::vector<std::uint8_t>(64000)});
 }
 
 void WindowPresenter::watchForLoss() {
