@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/eventually.h"
 #include "tests/support/pty_job.h"
 
 namespace mode13::test {
@@ -180,9 +181,10 @@ TEST(StopAndContinue, InTheTextModeTheDialogueGoesOn) {
   EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
   job.signal(SIGCONT);
   ASSERT_TRUE(job.waitUntilContinued());
+  // Keys typed before the program has taken the terminal back are the terminal's to echo.
+  ASSERT_TRUE(mode13::test::eventually([&] { return rawMode(job.modes()); }));
   job.type("ab");
   ASSERT_TRUE(job.waitFor("ab"));
-  EXPECT_TRUE(rawMode(job.modes()));
   job.type("\x03");  // Ctrl-C: the break
   EXPECT_TRUE(exitedWith(job.waitForEnd(), 255));
   EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
