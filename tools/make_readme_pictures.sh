@@ -3,13 +3,13 @@
 #   tools/make_readme_pictures.sh [build folder]      (default: the tree's build/)
 # springlit and springnormal as animated GIFs (MODE13_RECORD), shipfly's dialogue and a
 # flight, and shipfly's dialogue again after chargen has loaded a console font from
-# Debian's console-setup-linux (MODE13_CAPTURE). The ship is shipfly/ship.bmp where the
-# tree has one, else a plain placeholder drawn here.
+# Debian's console-setup-linux (MODE13_CAPTURE). The ship is the project's own,
+# shipfly/ship.bmp.
 set -euo pipefail
 root=$(realpath "$(dirname "$0")/..")
 bin=$(realpath "${1:-$root/build}/bin")
 docs=$root/docs
-font=/usr/share/consolefonts/Lat15-Fixed16.psf.gz
+font=/usr/share/consolefonts/Lat15-VGA16.psf.gz
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -25,25 +25,8 @@ for program in springlit springnormal; do
     "$bin/$program"
 done
 
-# A placeholder ship: 1074 bytes of header, then a 100-pixel-wide hull, bottom line first,
-# in colours of the default palette (0 is not drawn).
-placeholder_ship() {
-  python3 - "$1" <<'PYTHON'
-import sys
-rows = []
-for line in range(48):                       # from the top: a nose widening into a hull
-    half = min(6 + line, 50)
-    row = bytearray(100)
-    for x in range(50 - half, 50 + half):
-        row[x] = 15 if abs(x - 49.5) < 3 else (7 if line > 40 else 9)
-    rows.append(bytes(row))
-with open(sys.argv[1], "wb") as out:
-    out.write(bytes(1074) + b"".join(reversed(rows)))
-PYTHON
-}
-
 cd "$work"
-if [ -f "$root/shipfly/ship.bmp" ]; then cp "$root/shipfly/ship.bmp" ship.bmp; else placeholder_ship ship.bmp; fi
+cp "$root/shipfly/ship.bmp" ship.bmp
 
 # shipfly waiting on its dialogue for the key that starts the flights: the run ends there
 # (exit code 124, a key that the script will never send) and its final screen is the
