@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t maxNameKept = 240;
 
 // Unpredictable where the system offers it; unique among this process's names anyway.
+// Not mkstemp: its files are 0600, and captures and recordings are the user's ordinary
+// files, made with the umask's permissions.
 std::string randomSuffix() {
   static std::atomic<std::uint64_t> counter{0};
   std::uint64_t bits = 0;

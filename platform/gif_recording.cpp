@@ -1,6 +1,7 @@
 #include "platform/gif_recording.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -16,7 +17,6 @@ bool sameScreen(const ScreenImage& a, const ScreenImage& b) {
 
 // Nearest-pixel scaling: whole multiples both ways, so every pixel is the capture's.
 ScreenImage scaled(const ScreenImage& image, int width, int height) {
-  if (image.width == width && image.height == height) return image;
   ScreenImage out;
   out.width = width;
   out.height = height;
@@ -44,18 +44,18 @@ std::int64_t GifRecording::hundredthsAt(std::int64_t clockMs) {
   return (elapsedMs_ + 5) / 10;
 }
 
-void GifRecording::screenShown(const ScreenImage& screen, std::int64_t clockMs) {
+void GifRecording::screenShown(ScreenImage screen, std::int64_t clockMs) {
   const std::int64_t cs = hundredthsAt(clockMs);
   if (!current_) {
     width_ = screen.width;
     height_ = screen.height;
-    current_ = Held{screen, cs};
+    current_ = Held{std::move(screen), cs};
     return;
   }
   if (sameScreen(screen, (pending_ ? pending_ : current_)->image)) return;
   if (pending_) {
     if (cs == pending_->startCs) {
-      pending_->image = screen;
+      pending_->image = std::move(screen);
       return;
     }
     if (cs - pending_->startCs >= 2) {  // it stayed: it starts on time, after a short one
@@ -66,12 +66,12 @@ void GifRecording::screenShown(const ScreenImage& screen, std::int64_t clockMs) 
     if (sameScreen(screen, current_->image)) return;
   }
   if (cs == current_->startCs) {
-    current_->image = screen;
+    current_->image = std::move(screen);
   } else if (cs == current_->startCs + 1) {
-    pending_ = Held{screen, cs};
+    pending_ = Held{std::move(screen), cs};
   } else {
     emit(*current_, cs);
-    current_ = Held{screen, cs};
+    current_ = Held{std::move(screen), cs};
   }
 }
 
@@ -101,10 +101,14 @@ void GifRecording::emit(Held& frame, std::int64_t untilCs) {
   outgoingCs_ = delay;
 }
 
+void GifRecording::write(const ScreenImage& image, std::int64_t delayCs) {
+  if (image.width == width_ && image.height == height_) return writeFrames(image, delayCs);
+  writeFrames(scaled(image, width_, height_), delayCs);
+}
+
 // A screen that stays longer than one frame can hold goes on in frames of the same
 // picture (each stores a single pixel).
-void GifRecording::write(const ScreenImage& image, std::int64_t delayCs) {
-  const ScreenImage frame = scaled(image, width_, height_);
+void GifRecording::writeFrames(const ScreenImage& frame, std::int64_t delayCs) {
   for (; delayCs > longestDelayCs; delayCs -= longestDelayCs) file_.addFrame(frame, longestDelayCs);
   file_.addFrame(frame, static_cast<int>(delayCs));
 }

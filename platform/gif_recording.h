@@ -32,7 +32,7 @@ class GifRecording {
   // The screen as it was shown at `clockMs` (a host's clock: milliseconds since midnight,
   // so a step back of more than half a day is the clock passing midnight). Throws
   // GifError when the file cannot be written: the recording is then lost.
-  void screenShown(const ScreenImage& screen, std::int64_t clockMs);
+  void screenShown(ScreenImage screen, std::int64_t clockMs);
   // Writes what is left, the last screen lasting until `clockMs`, and puts the file in
   // place. Throws GifError, as above, and when no screen was shown.
   void finish(std::int64_t clockMs);
@@ -48,6 +48,7 @@ class GifRecording {
   std::int64_t hundredthsAt(std::int64_t clockMs);
   void emit(Held& frame, std::int64_t untilCs);
   void write(const ScreenImage& image, std::int64_t delayCs);
+  void writeFrames(const ScreenImage& frame, std::int64_t delayCs);
 
   GifFile file_;
   std::optional<std::int64_t> lastClockMs_;
