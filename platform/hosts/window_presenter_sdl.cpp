@@ -54,6 +54,7 @@ void WindowPresenter::stop() {
 }
 
 void WindowPresenter::run(std::promise<void>& opened) {
+  windowThread_ = std::this_thread::get_id();
   try {
     open();
   } catch (...) {
@@ -61,6 +62,7 @@ void WindowPresenter::run(std::promise<void>& opened) {
     return;
   }
   opened.set_value();
+  showing_ = true;
   for (bool finished = false; !finished && !lost_;) {
     const auto now = WindowMailbox::Clock::now();
     WindowMailbox::Delivery delivery = mailbox_.waitForScreen(now + pumpInterval);
@@ -88,6 +90,17 @@ void WindowPresenter::lose(const std::string& reason) {
   std::fprintf(stderr, "mode13: %s\n", reason.c_str());
   std::vector<WindowInput> notice{{WindowInput::Kind::displayLost}};
   mailbox_.postInput(notice);
+}
+
+// The connection went in the middle of one of SDL's calls on this thread, which must not
+// go on with it: the thread ends here, once the program has taken the loss (or, the
+// program stuck inside a frame, the process with it). A call of another thread's, or one
+// made while the window is still being opened, goes on.
+void WindowPresenter::leaveAfterLoss() {
+  if (!showing_ || std::this_thread::get_id() != windowThread_) return;
+  if (!mailbox_.waitForFinish(WindowMailbox::Clock::now() + closeGrace))
+    _exit(windowClosedExitCode);
+  pthread_exit(nullptr);
 }
 
 void WindowPresenter::open() {
@@ -143,7 +156,9 @@ void WindowPresenter::watchForLoss() {
   SDL_SysWMinfo system;
   SDL_VERSION(&system.version);
   if (SDL_GetWindowWMInfo(window_, &system) && system.subsystem == SDL_SYSWM_X11)
-    lossWatch_.emplace(system.info.x11.display, [this](const std::string& why) { lose(why); });
+    lossWatch_.emplace(
+        system.info.x11.display, [this](const std::string& why) { lose(why); },
+        [this] { leaveAfterLoss(); });
 }
 
 void WindowPresenter::close() {

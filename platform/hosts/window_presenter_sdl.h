@@ -46,6 +46,7 @@ class WindowPresenter {
   void draw(const ScreenImage& image);
   void toggleFullscreen();
   void lose(const std::string& reason);
+  void leaveAfterLoss();
 
   WindowMailbox& mailbox_;
   std::string title_;
@@ -61,6 +62,8 @@ class WindowPresenter {
   std::optional<WindowMailbox::Clock::time_point> closeAsked_;
   bool lost_ = false;  // nothing more is asked of the display; set on the window's thread
   std::optional<X11LossWatch> lossWatch_;
+  std::thread::id windowThread_;  // set by the window's thread itself, as it starts
+  bool showing_ = false;          // opened, on the window's thread
   std::thread thread_;
 };
 

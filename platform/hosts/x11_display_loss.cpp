@@ -10,6 +10,7 @@ namespace pc {
 namespace {
 
 X11LossWatch::Handler lost;
+std::function<void()> stranded;
 XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIoErrorHandler = nullptr;
 XextErrorHandler previousExtensionErrorHandler = nullptr;
@@ -22,7 +23,8 @@ int onProtocolError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
-void carryOn(Display*, void*) {}
+// Called after the handler of a lost connection, in place of exit.
+void strand(Display*, void*) { stranded(); }
 
 // A call already under way when the connection went finds every extension "missing" and
 // would say so on standard error, after the one line that tells the loss.
@@ -38,11 +40,10 @@ int onConnectionLost(Display* display) {
 
 }  // namespace
 
-X11LossWatch::X11LossWatch(Display* display, Handler onLost) {
+X11LossWatch::X11LossWatch(Display* display, Handler onLost, std::function<void()> onStranded) {
   lost = std::move(onLost);
-  // Called after the handler of a lost connection, in place of exit: the call that found
-  // the loss returns.
-  XSetIOErrorExitHandler(display, carryOn, nullptr);
+  stranded = std::move(onStranded);
+  XSetIOErrorExitHandler(display, strand, nullptr);
   previousErrorHandler = XSetErrorHandler(onProtocolError);
   previousIoErrorHandler = XSetIOErrorHandler(onConnectionLost);
   previousExtensionErrorHandler = XSetExtensionErrorHandler(onExtensionMissing);

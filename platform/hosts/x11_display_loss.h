@@ -10,14 +10,16 @@ namespace pc {
 // Xlib's own handlers end the process from within the call that finds the X display
 // gone (exit(1), on whatever thread made it), and so does its handler of a protocol error,
 // which a window destroyed from outside brings. While a watch lives, both call the
-// watch's handler instead, on that thread, with a one-line reason, and Xlib goes on when
-// it returns: its calls on a lost connection then fail at once. Nothing should ask the
-// display for more after that. One watch at a time, for the display SDL opened.
+// watch's handler instead, on that thread, with a one-line reason. After a protocol error
+// Xlib goes on when it returns. A lost connection then calls `stranded` on that thread:
+// the call under way cannot go on sensibly (the library above Xlib would read events
+// that never came), so it should not return; if it does, Xlib's calls on the connection
+// fail at once from then on. One watch at a time, for the display SDL opened.
 class X11LossWatch {
  public:
   using Handler = std::function<void(const std::string& reason)>;
 
-  X11LossWatch(_XDisplay* display, Handler lost);
+  X11LossWatch(_XDisplay* display, Handler lost, std::function<void()> stranded);
   ~X11LossWatch();  // Xlib's handlers again
   X11LossWatch(const X11LossWatch&) = delete;
   X11LossWatch& operator=(const X11LossWatch&) = delete;
