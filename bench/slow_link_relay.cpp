@@ -138,9 +138,10 @@ class Relay {
     double tokens = 0;
     while (!finished()) {
       const Clock::time_point now = Clock::now();
-      if (now > giveUp) {
+      if (now > giveUp && !stopped_) {
         std::fprintf(stderr, "slow_link_relay: the program did not end; stopping it\n");
         ::kill(child_, SIGKILL);
+        stopped_ = true;
       }
       if (!escapeAt && now >= escapeDue) {
         countedSeconds_ = secondsBetween(countFrom, now);
@@ -152,7 +153,8 @@ class Relay {
       const std::size_t allowed = static_cast<std::size_t>(tokens);
       tokens -= static_cast<double>(deliver(allowed, now, now >= countFrom && !escapeAt));
       sendDueAnswers(now);
-      waitForProgram();
+      takeProgramOutput();
+      noteProgramEnd();
     }
     report(escapeAt);
     return 0;
@@ -208,7 +210,7 @@ class Relay {
   }
 
   // Takes what the program wrote into the queue, waiting a millisecond at most.
-  void waitForProgram() {
+  void takeProgramOutput() {
     if (master_ < 0) {
       ::usleep(1000);
       return;
@@ -225,11 +227,13 @@ class Relay {
       ::close(master_);  // the program and everything it started have let go of the terminal
       master_ = -1;
     }
-    if (!exitStatus_) {
-      int status = 0;
-      if (::waitpid(child_, &status, WNOHANG) == child_)
-        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+  }
+
+  // Asked on every turn: a program's terminal closes a moment before it can be waited for.
+  void noteProgramEnd() {
+    int status = 0;
+    if (!exitStatus_ && ::waitpid(child_, &status, WNOHANG) == child_)
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   bool finished() const { return exitStatus_ && master_ < 0 && queue_.empty(); }
@@ -257,6 +261,7 @@ class Relay {
   FarTerminal far_;
   std::deque<Clock::time_point> answers_;  // when each answer is due back
   std::optional<int> exitStatus_;
+  bool stopped_ = false;  // killed for not ending
   double countedSeconds_ = 0;
   int countedQueries_ = 0;
   std::size_t countedBytes_ = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@ std::map<std::string, double> relay(const std::string& rate) {
                                                     programPath("springlit")},
                                            .timeoutSeconds = 120});
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::cout << "the relay's figures: " << result.out;  // shown where a bound fails
   return figures(result.out);
 }
 
