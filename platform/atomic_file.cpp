@@ -1,13 +1,16 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace pc {
@@ -38,10 +41,42 @@ std::string temporaryName(const std::string& path) {
   return folder + "." + name.substr(0, maxNameKept) + "." + randomSuffix();
 }
 
+// Renames without replacing: EEXIST where `to` names anything, a link included. Where the
+// file system cannot refuse to replace in a rename, a hard link does the same.
+int renameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  if (link(from, to) != 0) return errno;
+  unlink(from);
+  return 0;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path, Durability durability)
-    : path_(std::move(path)), durability_(durability) {
+FileName::FileName(std::string path) : stem_(std::move(path)) {}
+
+FileName FileName::numbered(std::string folder, std::string stem, std::string suffix) {
+  FileName name;
+  name.numbered_ = true;
+  name.folder_ = std::move(folder);
+  name.stem_ = std::move(stem);
+  name.suffix_ = std::move(suffix);
+  return name;
+}
+
+std::string FileName::path() const {
+  if (!numbered_) return stem_;
+  for (unsigned number = 1;; ++number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03u", number);
+    std::string path = folder_ + "/" + stem_ + digits + suffix_;
+    struct stat found {};
+    if (lstat(path.c_str(), &found) != 0) return path;  // free, or an error that opening names
+  }
+}
+
+AtomicFile::AtomicFile(FileName name, Durability durability)
+    : name_(std::move(name)), path_(name_.path()), durability_(durability) {
   // O_EXCL and O_NOFOLLOW: a name someone else made, a link above all, is never opened.
   for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
     temporary_ = temporaryName(path_);
@@ -84,15 +119,27 @@ void AtomicFile::commit() {
   const int closed = close(descriptor_);
   descriptor_ = -1;
   if (closed != 0) fail(errno);
-  if (rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (name_.numbered()) placeInSeries();
+  else if (rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
   temporary_.clear();
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes,
-                         AtomicFile::Durability durability) {
-  AtomicFile file(path, durability);
+// The number meant may have been taken since: then the next free one.
+void AtomicFile::placeInSeries() {
+  for (;;) {
+    const int error = renameNoReplace(temporary_.c_str(), path_.c_str());
+    if (error == 0) return;
+    if (error != EEXIST) fail(error);
+    path_ = name_.path();
+  }
+}
+
+std::string writeFileAtomically(const FileName& name, std::string_view bytes,
+                                AtomicFile::Durability durability) {
+  AtomicFile file(name, durability);
   file.write(bytes.data(), bytes.size());
   file.commit();
+  return file.path();
 }
 
 }  // namespace pc

@@ -22,9 +22,10 @@ struct ColourMap {
 
 }  // namespace
 
-GifFile::GifFile(std::string path) : path_(std::move(path)) {
+GifFile::GifFile(FileName name) {
   try {
-    file_.emplace(path_);
+    file_.emplace(std::move(name));
+    path_ = file_->path();
   } catch (const AtomicFileError& error) {
     throw GifError(error.what());
   }
@@ -142,6 +143,7 @@ void GifFile::commit() {
   if (EGifCloseFile(gif, &error) == GIF_ERROR) fail(error);
   try {
     file_->commit();
+    path_ = file_->path();
   } catch (const AtomicFileError& failure) {
     file_.reset();
     throw GifError(failure.what());

@@ -20,14 +20,14 @@ class GifError : public std::runtime_error {
 };
 
 // An animated GIF written frame by frame, whole or not at all: the file appears at its
-// path only on commit(). The first frame sets the picture's size (every frame has that
+// name only on commit(). The first frame sets the picture's size (every frame has that
 // size) and the global colour table; a frame whose palette differs has its own. Each
 // frame stores only the rectangle in which its colours differ from the picture shown
 // before it, and the animation loops. Every error throws GifError naming the path.
 class GifFile {
  public:
   // Creates the file under a temporary name.
-  explicit GifFile(std::string path);
+  explicit GifFile(FileName name);
   ~GifFile();
   GifFile(const GifFile&) = delete;
   GifFile& operator=(const GifFile&) = delete;
@@ -36,6 +36,7 @@ class GifFile {
   void addFrame(const ScreenImage& image, int delayCs);
   void commit();
 
+  // As AtomicFile's: where the file goes, and once committed, where it went.
   const std::string& path() const { return path_; }
 
  private:

@@ -32,7 +32,7 @@ ScreenImage scaled(const ScreenImage& image, int width, int height) {
 
 }  // namespace
 
-GifRecording::GifRecording(std::string path) : file_(std::move(path)) {}
+GifRecording::GifRecording(FileName name) : file_(std::move(name)) {}
 
 std::int64_t GifRecording::hundredthsAt(std::int64_t clockMs) {
   if (lastClockMs_) {

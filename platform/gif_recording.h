@@ -27,7 +27,7 @@ namespace pc {
 class GifRecording {
  public:
   // Creates the file under a temporary name; throws GifError when it cannot.
-  explicit GifRecording(std::string path);
+  explicit GifRecording(FileName name);
 
   // The screen as it was shown at `clockMs` (a host's clock: milliseconds since midnight,
   // so a step back of more than half a day is the clock passing midnight). Throws
@@ -38,6 +38,7 @@ class GifRecording {
   void finish(std::int64_t clockMs);
 
   bool empty() const { return !current_; }
+  // As GifFile's.
   const std::string& path() const { return file_.path(); }
 
  private:

@@ -79,13 +79,13 @@ bool readRows(std::FILE* file, ScreenImage& image) {
 
 }  // namespace
 
-void writeIndexedPng(const std::string& path, const ScreenImage& image) {
+std::string writeIndexedPng(const FileName& name, const ScreenImage& image) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i)
     palette[i] = {image.palette[i].red, image.palette[i].green, image.palette[i].blue};
   std::string bytes;
-  if (!encodeRows(bytes, image, palette)) throw PngError(path + ": cannot encode the PNG");
-  writeFileAtomically(path, bytes);
+  if (!encodeRows(bytes, image, palette)) throw PngError(name.path() + ": cannot encode the PNG");
+  return writeFileAtomically(name, bytes);
 }
 
 ScreenImage readIndexedPng(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/screen_image.h"
 
 namespace pc {
@@ -13,8 +14,8 @@ class PngError : public std::runtime_error {
 };
 
 // An 8-bit indexed PNG with the image's 256-entry palette, written whole or not at all
-// (AtomicFileError when it cannot be written).
-void writeIndexedPng(const std::string& path, const ScreenImage& image);
+// (AtomicFileError when it cannot be written). Returns the path it was given.
+std::string writeIndexedPng(const FileName& name, const ScreenImage& image);
 ScreenImage readIndexedPng(const std::string& path);  // for tests and tools
 
 }  // namespace pc

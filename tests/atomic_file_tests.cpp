@@ -63,6 +63,28 @@ TEST(AtomicFile, LinkAtThePathIsReplacedNotFollowed) {
   EXPECT_EQ(readFile(dir.file("link")), "new");
 }
 
+// Two programs saving pictures in one folder at once: each finds 003 free when it starts.
+TEST(AtomicFile, InANumberedSeriesEachWriterKeepsItsOwnFileAndReplacesNothing) {
+  const TempDir dir;
+  writeFile(dir.file("shot-001.png"), "someone's");
+  std::filesystem::create_symlink(dir.file("nowhere"), dir.file("shot-002.png"));
+  const pc::FileName series = pc::FileName::numbered(dir.path(), "shot-", ".png");
+  pc::AtomicFile first(series), second(series);
+  EXPECT_EQ(first.path(), dir.file("shot-003.png"));
+  EXPECT_EQ(second.path(), dir.file("shot-003.png"));
+  first.write("first", 5);
+  second.write("second", 6);
+  second.commit();
+  first.commit();
+  EXPECT_EQ(second.path(), dir.file("shot-003.png"));
+  EXPECT_EQ(first.path(), dir.file("shot-004.png"));
+  EXPECT_EQ(readFile(dir.file("shot-003.png")), "second");
+  EXPECT_EQ(readFile(dir.file("shot-004.png")), "first");
+  EXPECT_EQ(readFile(dir.file("shot-001.png")), "someone's");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("shot-002.png")));
+  EXPECT_EQ(entries(dir.path()), 4u);
+}
+
 TEST(AtomicFile, ErrorsNameThePathAndLeaveNoFile) {
   const TempDir dir;
   try {

@@ -9,7 +9,8 @@
 // window's input from the mailbox: keys go through the key feed to the PC's keyboard, and
 // the window's requests (screenshot, recording, close) are carried out here, on the
 // program's own state. The record key writes an animated GIF of the refreshes,
-// `<program>-rec-NNN.gif`, which appears when the recording stops.
+// `<program>-rec-NNN.gif`, which appears when the recording stops (under the next number if
+// another program took that one meanwhile).
 
 #include "platform/hosts/window_host_sdl.h"
 
@@ -220,19 +221,18 @@ void WindowHost::toggleRecording() {
     stopRecording();
     return;
   }
-  const std::string path = firstFreeNumberedPath(".", programName() + "-rec-", ".gif");
   try {
-    recording_.emplace(path);
-    std::fprintf(stderr, "mode13: recording to %s\n", fullPath(path).c_str());
+    recording_.emplace(FileName::numbered(".", programName() + "-rec-", ".gif"));
+    std::fprintf(stderr, "mode13: recording to %s\n", fullPath(recording_->path()).c_str());
   } catch (const GifError& error) {
     recordingFailed(error);
   }
 }
 
 void WindowHost::stopRecording() {
-  const std::string path = fullPath(recording_->path());
   try {
     recording_->finish(clockMs());
+    const std::string path = fullPath(recording_->path());  // taken since it began, the next
     recording_.reset();
     std::fprintf(stderr, "mode13: recording written to %s\n", path.c_str());
   } catch (const GifError& error) {

@@ -6,13 +6,10 @@
 
 namespace pc {
 
-// `<folder>/<stem>NNN<suffix>` with the first NNN from 001 that names nothing yet.
-std::string firstFreeNumberedPath(const std::string& folder, const std::string& stem,
-                                  const std::string& suffix);
-
 // The window's screenshot key: the screen as the captures show it (mode 0x13 as an
 // indexed PNG through the DAC, the text mode rendered) in `<program>-NNN.png` in the
-// folder. Returns the path; throws std::runtime_error when it cannot be written.
+// folder, the first number that names nothing, even with other programs writing
+// theirs at the same time. Returns the path; throws std::runtime_error when it cannot be written.
 std::string writeScreenshot(const VideoAdapter& adapter, const std::string& program,
                             const std::string& folder = ".");
 
