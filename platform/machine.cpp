@@ -92,6 +92,7 @@ Host& Machine::host() {
 
 void Machine::service() {
   Host& shown = host();
+  if ((endedBy_ = endSignal_.take())) std::exit(128 + endedBy_);
   if (breakSignal_.take()) keyboard_.pressBreak();
   script_.feed(keyboard_, framesShown_);
   shown.service(adapter_, keyboard_);
@@ -203,11 +204,16 @@ void Machine::shutdown(int exitCode) {
     captureFailed = error;
   }
   if (recording_) finishRecording();
-  if (host_ && settings_.keys.empty() && adapter_.mode() != graphicsMode &&
+  if (host_ && settings_.keys.empty() && !endedBy_ && adapter_.mode() != graphicsMode &&
       !isBlankTextScreen(adapter_))
     host_->showEnded(adapter_);
   if (host_) host_->shutdown(adapter_);
   breakSignal_.restore();
+  if (endedBy_) {  // the status is the signal's, whatever could not be written
+    if (captureFailed) std::fprintf(stderr, "mode13: %s\n", captureFailed->what());
+    std::fflush(nullptr);
+    EndSignal::endWith(endedBy_);
+  }
   // Already on the way out: the exit code can change only by ending here.
   if (captureFailed) refuse(captureFailed->what());
   if (fileLost_ || (host_ && host_->fileLost())) {

@@ -8,6 +8,7 @@
 #include "platform/break_signal_posix.h"
 #include "platform/capture.h"
 #include "platform/conventional_memory.h"
+#include "platform/end_signal_posix.h"
 #include "platform/font_state_file.h"
 #include "platform/gif_recording.h"
 #include "platform/host.h"
@@ -24,7 +25,8 @@ namespace pc {
 // display. The recording takes each shown frame, each screen the program waits for a key
 // on, and each console write. At exit, by return from main or by exit(), the final
 // captures and the recording are written, a text screen worth reading stays in view
-// where the host would take it away, and the host gives its display back.
+// where the host would take it away, and the host gives its display back. SIGTERM and
+// SIGHUP end the program in the same way, and then the process with the signal.
 class Machine {
  public:
   // The machine, built on first use from the MODE13_* variables. A bad variable or a
@@ -72,6 +74,8 @@ class Machine {
 
   Settings settings_;
   BreakSignal breakSignal_;
+  EndSignal endSignal_;
+  int endedBy_ = 0;  // the signal the program was ended by
   VideoAdapter adapter_;
   Keyboard keyboard_;
   ConventionalMemory memory_;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "tests/support/eventually.h"
 #include "tests/support/pty_job.h"
@@ -100,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"IO", SIGIO}, EndingCase{"PWR", SIGPWR},
                     EndingCase{"SYS", SIGSYS}, EndingCase{"RTMIN", SIGRTMIN},
                     EndingCase{"RTMIN_5", SIGRTMIN + 5}, EndingCase{"RTMAX", SIGRTMAX}));
+
+// shipfly's first flight reads its picture to the end every frame, and /dev/zero never
+// ends: the program never takes the request, and the process ends at once, a second later.
+TEST(EndingSignalWhenStuck, GivesTheTerminalBackFromAProgramStuckInsideAFrame) {
+  PtyJob job({.program = "shipfly"});
+  ASSERT_TRUE(job.waitFor("(Dateinamen mit angeben!) :"));
+  job.type("/dev/zero\r ");
+  ASSERT_TRUE(job.waitFor("/dev/zero"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(rawMode(job.modes()));
+  job.signal(SIGTERM);
+  const auto status = job.waitForEnd();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
+}
 
 // ---- Stopped and continued.
 

@@ -752,6 +752,17 @@ TEST_F(WindowHostTest, ShipflyTakesATypedNameFliesAndKeepsItsClosingNoticeInView
   EXPECT_EQ(program_->waitForExit(20s), 0) << program_->out() << program_->err();
 }
 
+// Ended by a signal, a program does not wait for a key on its last text screen, and its
+// final captures are written.
+TEST_F(WindowHostTest, SigtermEndsAProgramOnATextScreenWithoutWaiting) {
+  const TempDir capture;
+  start("shipfly", {{"MODE13_CAPTURE", capture.path()}});
+  program_->signal(SIGTERM);
+  ASSERT_TRUE(program_->waitForExit(20s)) << "waits: " << windowTitle();
+  EXPECT_EQ(program_->endingSignal(), SIGTERM) << program_->err();
+  EXPECT_NE(readFile(capture.file("final.txt")).find("(Dateinamen mit angeben!) :"), std::string::npos);
+}
+
 // A run a key script drives ends without waiting, as do programs that end on a cleared
 // screen (springlit above).
 TEST_F(WindowHostTest, AKeyScriptRunClosesAtOnceOnItsClosingNotice) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/host.h"
+#include "platform/end_signal_posix.h"
 #include "platform/hosts/terminal_signals_posix.h"
 
 namespace pc {
@@ -162,11 +163,13 @@ bool TerminalDevice::takeStopRequest() {
 
 bool TerminalDevice::canStop() const { return processCanStop(); }
 
-void TerminalDevice::stop(bool wholeGroup) {
+bool TerminalDevice::stop(bool wholeGroup) {
   drain();
   leaveTerminalModes();
   stopProcess(wholeGroup);
+  if (EndSignal::asked()) return false;
   takeRawMode();
+  return true;
 }
 
 bool TerminalDevice::takeContinued() {

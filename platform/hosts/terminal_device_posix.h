@@ -58,9 +58,11 @@ class TerminalDevice {
   // Whether stop() can stop at all (no: SIGTSTP was ignored when the process started).
   bool canStop() const;
   // Writes what is queued, gives the terminal back and stops the process (with its
-  // process group when asked); once continued, takes raw mode again. What the host had
-  // shown (alternate screen, keyboard protocol, picture) is to be shown again.
-  void stop(bool wholeGroup);
+  // process group when asked); once continued, takes raw mode again, and what the host
+  // had shown (alternate screen, keyboard protocol, picture) is to be shown again. False
+  // where the process was asked to end meanwhile (a shell ends a stopped job with SIGTERM
+  // and SIGCONT): then the terminal stays given back, and nothing more is to be drawn.
+  bool stop(bool wholeGroup);
   // A SIGCONT has arrived other than for stop() (the process was stopped from outside):
   // raw mode is taken again, and the host is to show everything again.
   bool takeContinued();

@@ -64,6 +64,7 @@ class TerminalHost final : public Host {
     if (device_.takeContinued()) showAgain();
     const std::int64_t now = steadyClockMs();
     takeInput(keyboard, now);
+    if (endedWhileStopped_) return;  // the terminal stays given back: nothing more is drawn
     followMode(adapter);
     if (graphics_) {
       device_.collectStandardOutput();
@@ -152,8 +153,8 @@ class TerminalHost final : public Host {
   void stop(bool wholeGroup) {
     if (!device_.canStop()) return;
     awaitAnswers();
-    device_.stop(wholeGroup);
-    showAgain();
+    if (device_.stop(wholeGroup)) showAgain();
+    else endedWhileStopped_ = true;
   }
 
   // After a stop: the terminal's modes, the keyboard protocol and the picture may all
@@ -285,6 +286,7 @@ class TerminalHost final : public Host {
   std::optional<std::int64_t> lastRefreshMs_;
   RedrawPacer pacer_;
   bool keyboardProtocol_ = false;  // the terminal has offered it
+  bool endedWhileStopped_ = false;  // asked to end while stopped: the program is about to
 };
 
 }  // namespace

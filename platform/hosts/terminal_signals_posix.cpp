@@ -9,18 +9,19 @@
 #include <cerrno>
 #include <iterator>
 
+#include "platform/end_signal_posix.h"
+
 namespace pc {
 
 TerminalRestoreState terminalState;
 
 namespace {
 
-// The signals that end the process by default, besides SIGKILL, SIGINT and the real-time
-// signals.
+// The signals that end the process by default, besides SIGKILL, SIGINT, the real-time
+// signals, and SIGTERM and SIGHUP, with which the core ends the program first (EndSignal).
 constexpr int endingSignals[] = {
-    SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-    SIGSYS,
+    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -49,9 +50,14 @@ void writeText(const char* text) {
   writeAllToTerminal(text, length);
 }
 
-void onEndingSignal(int signal) {
+// The terminal given back by a process that ends at once.
+void restoreTerminalAtEnd() {
   writeText("\x18");  // cancels an escape sequence cut off midway
   restoreTerminal();
+}
+
+void onEndingSignal(int signal) {
+  restoreTerminalAtEnd();
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   ::sigaction(signal, &byDefault, nullptr);
@@ -79,7 +85,7 @@ void setHandler(int signal, struct sigaction* previous) {
   // SIGTTOU is held too, lest giving the terminal back from the background stop the end.
   if (action.sa_handler == onEndingSignal) {
     forEachEndingSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
-    sigaddset(&action.sa_mask, SIGTTOU);
+    for (const int held : {SIGTERM, SIGHUP, SIGTTOU}) sigaddset(&action.sa_mask, held);
   }
   action.sa_flags = SA_RESTART;
   ::sigaction(signal, &action, previous);
@@ -93,9 +99,13 @@ void installHandler(int signal) {
 
 }  // namespace
 
-void installTerminalSignals() { forEachHandledSignal(installHandler); }
+void installTerminalSignals() {
+  forEachHandledSignal(installHandler);
+  EndSignal::setUrgentRestore(restoreTerminalAtEnd);
+}
 
 void uninstallTerminalSignals() {
+  EndSignal::setUrgentRestore(nullptr);
   forEachHandledSignal([](int signal) { ::sigaction(signal, &previousActions[signal], nullptr); });
 }
 

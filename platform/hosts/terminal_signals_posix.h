@@ -9,8 +9,9 @@ namespace pc {
 
 // The terminal as the signal handlers must give it back, kept in plain, signal-safe form,
 // and the handlers. Every signal whose default action ends the process (all but SIGKILL,
-// which cannot be caught, and SIGINT, the core's Ctrl-Break) gives the terminal back and
-// ends the process with that signal's own status. SIGTSTP is only noted: the host stops
+// which cannot be caught, SIGINT, the core's Ctrl-Break, and SIGTERM and SIGHUP, with
+// which the core ends the program first, and which end it at once through the same
+// restore) gives the terminal back and ends the process with that signal's own status. SIGTSTP is only noted: the host stops
 // the process itself (stopProcess) at its next chance, between two writes. SIGCONT and
 // SIGWINCH are noted. A signal the process was started to ignore stays ignored.
 struct TerminalRestoreState {

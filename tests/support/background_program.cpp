@@ -49,12 +49,17 @@ std::optional<int> BackgroundProcess::waitForExit(std::chrono::milliseconds time
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (WIFSIGNALED(status)) endingSignal_ = WTERMSIG(status);
       break;
     }
     if (done < 0 || std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return exitCode_;
+}
+
+void BackgroundProcess::signal(int number) {
+  if (!exitCode_ && pid_ > 0) ::kill(pid_, number);
 }
 
 void BackgroundProcess::kill() {

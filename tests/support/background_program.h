@@ -33,6 +33,9 @@ class BackgroundProcess {
   // The exit code once it has ended (-1 when a signal ended it); none if it is still
   // running after the timeout.
   std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+  // The signal that ended it, once it has ended by one; else 0.
+  int endingSignal() const { return endingSignal_; }
+  void signal(int number);
   void kill();
   // Asks it to end (SIGTERM, and SIGCONT should it be stopped), so that it can clean up
   // after itself; kills it if it has not ended within the grace time.
@@ -45,6 +48,7 @@ class BackgroundProcess {
   TempDir files_;
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
+  int endingSignal_ = 0;
 };
 
 // Starts a built program as runProgram would run it (the same defaults: MODE13_DISPLAY
