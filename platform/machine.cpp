@@ -92,7 +92,10 @@ Host& Machine::host() {
 
 void Machine::service() {
   Host& shown = host();
-  if ((endedBy_ = endSignal_.take())) std::exit(128 + endedBy_);
+  if (const int signal = endSignal_.take()) {
+    endedBy_ = signal;
+    std::exit(128 + signal);  // shutdown ends the process with the signal itself
+  }
   if (breakSignal_.take()) keyboard_.pressBreak();
   script_.feed(keyboard_, framesShown_);
   shown.service(adapter_, keyboard_);

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/host.h"
 #include "platform/end_signal_posix.h"
+#include "platform/host.h"
 #include "platform/hosts/terminal_signals_posix.h"
 
 namespace pc {
