@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/unfinished_files.h"
+
 namespace pc {
 namespace {
 
@@ -87,6 +89,7 @@ AtomicFile::AtomicFile(FileName name, Durability durability)
     temporary_.clear();
     fail(errno);
   }
+  unfinishedSlot_ = noteUnfinishedFile(temporary_.c_str());
 }
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -95,7 +98,13 @@ void AtomicFile::discard() {
   if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  forgetTemporary();
+}
+
+void AtomicFile::forgetTemporary() {
   temporary_.clear();
+  forgetUnfinishedFile(unfinishedSlot_);
+  unfinishedSlot_ = -1;
 }
 
 void AtomicFile::fail(int error) {
@@ -121,7 +130,7 @@ void AtomicFile::commit() {
   if (closed != 0) fail(errno);
   if (name_.numbered()) placeInSeries();
   else if (rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
-  temporary_.clear();
+  forgetTemporary();
 }
 
 // The number meant may have been taken since: then the next free one.

@@ -36,7 +36,7 @@ class FileName {
 // in the same folder (".<name>.<random>", created afresh, never through a link), and
 // commit() renames it into place: a reader sees the old file or the new one, never a
 // part, and of several writers of one path the last to commit wins. Without commit() the
-// temporary file is removed. Every error throws AtomicFileError naming the path.
+// temporary file is removed, as it is when a signal ends the process at once (EndSignal). Every error throws AtomicFileError naming the path.
 class AtomicFile {
  public:
   enum class Durability {
@@ -58,11 +58,13 @@ class AtomicFile {
  private:
   [[noreturn]] void fail(int error);
   void discard();
+  void forgetTemporary();
   void placeInSeries();
 
   FileName name_;
   std::string path_;
   std::string temporary_;
+  int unfinishedSlot_ = -1;  // where a process ending at once finds the temporary file
   Durability durability_;
   int descriptor_ = -1;
 };

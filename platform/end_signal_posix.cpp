@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "platform/unfinished_files.h"
+
 namespace pc {
 namespace {
 
@@ -28,6 +30,7 @@ void setGrace(long seconds) {
 }
 
 void endAtOnce(int signal) {
+  removeUnfinishedFiles();
   if (void (*restore)() = urgentRestore.load()) restore();
   EndSignal::endWith(signal);
 }

@@ -7,8 +7,8 @@ namespace pc {
 // next call into the PC, writes the final captures and the recording, gives the display
 // back, and then ends the process with the signal's own status. A program that makes no
 // such call within a second (stuck inside a frame), or a second signal, ends the process
-// at once, as the signal's default action does, after the urgent restore a host has set
-// (the terminal's modes). A signal the process was started to ignore stays ignored.
+// at once, as the signal's default action does, after removing the files left unfinished
+// and the urgent restore a host has set (the terminal's modes). A signal the process was started to ignore stays ignored.
 class EndSignal {
  public:
   EndSignal();  // puts the handlers in place

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(TermAndHup, EndedBySignal,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // shipfly's first flight reads its picture to the end every frame: /dev/zero never ends.
+// The recording cannot be finished, and its temporary file goes.
 TEST(EndedBySignalWhenStuck, AProgramStuckInsideAFrameEndsWithTheSignalAnyway) {
   const TempDir dir;
   const auto program = startProgram({.program = "shipfly",
@@ -72,6 +73,7 @@ TEST(EndedBySignalWhenStuck, AProgramStuckInsideAFrameEndsWithTheSignalAnyway) {
   program->signal(SIGTERM);
   ASSERT_TRUE(program->waitForExit(20s)) << "still running";
   EXPECT_EQ(program->endingSignal(), SIGTERM) << program->err();
+  EXPECT_FALSE(hiddenFileIn(dir.path())) << "the unfinished recording was left";
 }
 
 }  // namespace
