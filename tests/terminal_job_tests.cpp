@@ -180,14 +180,15 @@ TEST(StopAndContinue, EndedWhileStoppedAsAShellEndsAStoppedJob) {
   startPicture(job);
   job.signal(SIGTSTP);
   ASSERT_TRUE(job.waitUntilStopped());
+  const std::size_t stopped = job.mark();
   job.signal(SIGTERM);
   job.signal(SIGCONT);
   const auto status = job.waitForEnd();
   ASSERT_TRUE(status) << "still there";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
   EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
-  EXPECT_EQ(job.output().rfind(alternateScreen), job.output().find(alternateScreen))
-      << "not shown again";
+  EXPECT_EQ(job.outputSince(stopped).find(alternateScreen), std::string::npos) << "shown again";
+  EXPECT_EQ(job.outputSince(stopped).find("8;2;"), std::string::npos) << "drawn on the main screen";
 }
 
 TEST(StopAndContinue, InTheTextModeTheDialogueGoesOn) {

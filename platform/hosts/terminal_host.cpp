@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/end_signal_posix.h"
 #include "platform/local_clock.h"
 #include "platform/hosts/terminal_cell_painter.h"
 #include "platform/hosts/terminal_colors.h"
@@ -64,7 +65,9 @@ class TerminalHost final : public Host {
     if (device_.takeContinued()) showAgain();
     const std::int64_t now = steadyClockMs();
     takeInput(keyboard, now);
-    if (endedWhileStopped_) return;  // the terminal stays given back: nothing more is drawn
+    // Asked to end (while stopped, the terminal stays given back): nothing more is drawn,
+    // and the machine ends the program at its next call.
+    if (EndSignal::asked()) return;
     followMode(adapter);
     if (graphics_) {
       device_.collectStandardOutput();
@@ -154,7 +157,7 @@ class TerminalHost final : public Host {
     if (!device_.canStop()) return;
     awaitAnswers();
     if (device_.stop(wholeGroup)) showAgain();
-    else endedWhileStopped_ = true;
+    else pacer_.forget();  // ending: the answers dropped with the input are not waited for
   }
 
   // After a stop: the terminal's modes, the keyboard protocol and the picture may all
@@ -286,7 +289,6 @@ class TerminalHost final : public Host {
   std::optional<std::int64_t> lastRefreshMs_;
   RedrawPacer pacer_;
   bool keyboardProtocol_ = false;  // the terminal has offered it
-  bool endedWhileStopped_ = false;  // asked to end while stopped: the program is about to
 };
 
 }  // namespace
