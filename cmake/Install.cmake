@@ -11,7 +11,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/shipfly/ship.bmp ${PROJECT_SOURCE_DIR}/shipf
 
 # The programs carry a font derived from Terminus Font, whose notice and licence must go
 # with them: they are taken from the comment of the generated font file.
-file(STRINGS ${PROJECT_SOURCE_DIR}/platform/builtin_font.cpp font_notice REGEX "^//(   |$)")
+file(STRINGS ${PROJECT_SOURCE_DIR}/platform/pc/builtin_font.cpp font_notice REGEX "^//(   |$)")
 list(TRANSFORM font_notice REPLACE "^//(   )?" "")
 list(JOIN font_notice "\n" font_notice)
 string(STRIP "${font_notice}" font_notice)

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "engine/engine_state.h"
-#include "platform/frame_buffer.h"
+#include "platform/pc/frame_buffer.h"
 
 void setMeshCountsAndClipWindow() {
   vertexCount = 2048;

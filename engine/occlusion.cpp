@@ -7,7 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
 #include "engine/raster_positions.h"
-#include "platform/frame_buffer.h"
+#include "platform/pc/frame_buffer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
-#include "platform/frame_buffer.h"
+#include "platform/pc/frame_buffer.h"
 
 namespace {
 

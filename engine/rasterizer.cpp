@@ -15,7 +15,7 @@
 #include "engine/frame_loop.h"
 #include "engine/raster_positions.h"
 #include "engine/reciprocals.h"
-#include "platform/frame_buffer.h"
+#include "platform/pc/frame_buffer.h"
 
 namespace {
 

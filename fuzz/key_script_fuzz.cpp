@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/key_script.h"
-#include "platform/key_script_feeder.h"
+#include "platform/automation/key_script.h"
+#include "platform/automation/key_script_feeder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<pc::KeyScriptEvent> events;

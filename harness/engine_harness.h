@@ -22,7 +22,7 @@
 #include "engine/spring_mesh.h"
 #include "engine/stage_lanes.h"
 #include "engine/triangle_drivers.h"
-#include "platform/frame_buffer.h"
+#include "platform/pc/frame_buffer.h"
 #include "springnormal/weight_normals.h"
 
 namespace mode13::test {

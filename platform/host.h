@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "platform/keyboard.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_adapter.h"
 
 namespace pc {
 

@@ -1,17 +1,18 @@
 #pragma once
 
 // What the machine needs of its hosts. The core knows none of them: each program is
-// linked with exactly one host choice (platform/hosts/host_choice.cpp, or
-// text_host_choice.cpp for a program that never shows a screen), which defines these
-// and is the one place that names the hosts.
+// linked with exactly one host choice, which defines these and is the one place that
+// names the hosts.
 
 #include <memory>
 
-#include "platform/font_memory.h"
+#include "platform/automation/settings.h"
 #include "platform/host.h"
-#include "platform/settings.h"
+#include "platform/pc/font_memory.h"
 
 namespace pc {
+
+// Defined at link time: hosts/host_choice.cpp, or hosts/text_host_choice.cpp (no window).
 
 // The host MODE13_DISPLAY names, or the one chosen where it is unset. Throws
 // HostUnavailable with a one-line reason.

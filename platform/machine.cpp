@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/capture/screen_image.h"
 #include "platform/host_choice.h"
 #include "platform/pc.h"
-#include "platform/screen_image.h"
 
 namespace pc {
 namespace {

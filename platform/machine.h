@@ -5,17 +5,17 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/break_signal_posix.h"
-#include "platform/capture.h"
-#include "platform/conventional_memory.h"
-#include "platform/end_signal_posix.h"
-#include "platform/font_state_file.h"
-#include "platform/gif_recording.h"
+#include "platform/automation/key_script_feeder.h"
+#include "platform/automation/settings.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/gif_recording.h"
 #include "platform/host.h"
-#include "platform/key_script_feeder.h"
-#include "platform/keyboard.h"
-#include "platform/settings.h"
-#include "platform/video_adapter.h"
+#include "platform/pc/conventional_memory.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video_adapter.h"
+#include "platform/posix/break_signal.h"
+#include "platform/posix/end_signal.h"
+#include "platform/posix/font_state_file.h"
 
 namespace pc {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/bios_clock.h"
 #include "platform/machine.h"
+#include "platform/pc/bios_clock.h"
 
 namespace pc {
 namespace {

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/frame_buffer.h"
+#include "platform/pc/dos_time.h"
+#include "platform/pc/frame_buffer.h"
 
 namespace pc {
 
@@ -47,12 +48,6 @@ std::uint8_t readKey();
 // Lets about n milliseconds pass. A shown frame.
 void delayMs(int n);
 
-struct DosTime {
-  int hours;
-  int minutes;
-  int seconds;
-  int hundredths;
-};
 // DOS time of day; advances with the BIOS clock tick, about 18.2 times a second.
 DosTime timeOfDay();
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/frame_buffer.h"
+#include "platform/pc/frame_buffer.h"
 #include "shipfly/random_source.h"
 
 namespace {

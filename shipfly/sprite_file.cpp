@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/pc/cp437.h"
 #include "shipfly/dos_error_codes.h"
 #include "shipfly/runtime_error_report.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/atomic_file.h"
+#include "platform/posix/atomic_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/bios_clock.h"
+#include "platform/pc/bios_clock.h"
 
 namespace pc {
 namespace {

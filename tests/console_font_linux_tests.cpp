@@ -1,4 +1,4 @@
-#include "platform/hosts/console_font_linux.h"
+#include "platform/hosts/terminal/console_font_linux.h"
 
 #include <gtest/gtest.h>
 #include <linux/kd.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/png_file.h"
+#include "platform/capture/png_file.h"
 #include "tests/support/background_program.h"
 #include "tests/support/eventually.h"
 #include "tests/support/gif_frames.h"

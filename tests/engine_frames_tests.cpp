@@ -7,7 +7,7 @@
 #include <set>
 
 #include "harness/engine_harness.h"
-#include "platform/vga_default_palette.h"
+#include "platform/pc/vga_default_palette.h"
 #include "tests/support/pinned_frame.h"
 #include "tests/support/stage_widths.h"
 

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/builtin_font.h"
-#include "platform/font_memory.h"
-#include "platform/font_state_file.h"
+#include "platform/pc/builtin_font.h"
+#include "platform/pc/font_memory.h"
+#include "platform/posix/font_state_file.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gif_recording.h"
+#include "platform/capture/gif_recording.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/gif_frames.h"
 #include "tests/support/temp_dir.h"

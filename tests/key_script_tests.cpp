@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/key_script.h"
-#include "platform/key_script_feeder.h"
+#include "platform/automation/key_script.h"
+#include "platform/automation/key_script_feeder.h"
 
 namespace pc {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
-#include "platform/scan_codes.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/scan_codes.h"
 
 namespace pc {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/capture/png_file.h"
 #include "tests/support/gif_frames.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

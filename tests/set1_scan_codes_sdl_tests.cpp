@@ -3,8 +3,8 @@
 #include <cctype>
 #include <string>
 
-#include "platform/hosts/set1_scan_codes_sdl.h"
-#include "platform/scan_codes.h"
+#include "platform/hosts/window/set1_scan_codes_sdl.h"
+#include "platform/pc/scan_codes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/settings.h"
+#include "platform/automation/settings.h"
 
 namespace pc {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_image.h"
-#include "platform/vga_default_palette.h"
+#include "platform/capture/screen_image.h"
+#include "platform/pc/vga_default_palette.h"
 #include "tests/support/background_program.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

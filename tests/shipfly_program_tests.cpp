@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "platform/capture/png_file.h"
 #include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/png_file.h"
-#include "platform/vga_default_palette.h"
 #include "harness/engine_harness.h"
+#include "platform/capture/png_file.h"
+#include "platform/pc/vga_default_palette.h"
 #include "tests/support/final_state.h"
 #include "tests/support/pinned_frame.h"
 #include "tests/support/program_run.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/overlays.h"
-#include "platform/bios_clock.h"
-#include "platform/png_file.h"
+#include "platform/capture/png_file.h"
+#include "platform/pc/bios_clock.h"
 #include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_colors.h"
+#include "platform/hosts/terminal/colors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_half_blocks.h"
+#include "platform/hosts/terminal/half_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numeric>
 #include <optional>
 
-#include "platform/hosts/terminal_cell_painter.h"
+#include "platform/hosts/terminal/cell_painter.h"
 
 namespace pc {
 namespace {

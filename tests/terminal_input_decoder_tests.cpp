@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_input_decoder.h"
+#include "platform/hosts/terminal/input_decoder.h"
 
 #include <gtest/gtest.h>
 

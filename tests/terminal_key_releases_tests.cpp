@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_key_releases.h"
+#include "platform/hosts/terminal/key_releases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal_redraw_pacer.h"
+#include "platform/hosts/terminal/redraw_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/vga_dac.h"
-#include "platform/vga_default_palette.h"
+#include "platform/pc/vga_dac.h"
+#include "platform/pc/vga_default_palette.h"
 
 namespace pc {
 

@@ -23,8 +23,8 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/capture/png_file.h"
 #include "platform/pc.h"
-#include "platform/png_file.h"
 #include "tests/support/background_program.h"
 #include "tests/support/eventually.h"
 #include "tests/support/final_state.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/window_key_feed.h"
+#include "platform/hosts/window/key_feed.h"
 
 namespace {
 

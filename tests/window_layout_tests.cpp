@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/hosts/window_layout.h"
+#include "platform/hosts/window/layout.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/hosts/window_mailbox.h"
+#include "platform/hosts/window/mailbox.h"
 
 namespace {
 

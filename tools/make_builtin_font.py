@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/builtin_font.cpp, the emulated video adapter's built-in 8x16 font.
+"""Writes platform/pc/builtin_font.cpp, the emulated video adapter's built-in 8x16 font.
 
 Source: Terminus Font, 8x16 normal weight, as the console fonts FullGreek-Terminus16 and
 Lat15-Terminus16 of the Debian package console-setup-linux (built there from the Terminus
@@ -9,7 +9,7 @@ copyright file into the generated file.
 
 The glyphs are picked through the PSF Unicode tables: code c gets the glyph of the
 character that the standard code page 437 graphic mapping assigns to c, read from the
-table in platform/cp437.cpp so that the font and the text conversions cannot disagree.
+table in platform/pc/cp437.cpp so that the font and the text conversions cannot disagree.
 The first font that has the character supplies it. The 512-glyph FullGreek set comes
 first because the 256-glyph sets stand in look-alikes for what they leave out (a single
 line for a double one); Lat15 adds the Latin letters FullGreek lacks. Code 0 and any
@@ -148,7 +148,7 @@ def write_cpp(output, font, licence, font_names):
     lines += [f"//   {line}".rstrip() for line in licence]
     lines += [
         "",
-        '#include "platform/builtin_font.h"',
+        '#include "platform/pc/builtin_font.h"',
         "",
         "namespace pc {",
         "",
@@ -168,11 +168,11 @@ def main():
     parser.add_argument("--licence", type=pathlib.Path,
                         default="/usr/share/doc/console-setup-linux/copyright.fonts.gz")
     parser.add_argument("--output", type=pathlib.Path,
-                        default=SOURCE_ROOT / "platform" / "builtin_font.cpp")
+                        default=SOURCE_ROOT / "platform" / "pc" / "builtin_font.cpp")
     args = parser.parse_args()
 
     fonts = args.font or [CONSOLE_FONTS / name for name in DEFAULT_FONTS]
-    cp437 = read_cp437_table(SOURCE_ROOT / "platform" / "cp437.cpp")
+    cp437 = read_cp437_table(SOURCE_ROOT / "platform" / "pc" / "cp437.cpp")
     font, missing = build_font(cp437, glyphs_by_character(fonts))
     write_cpp(args.output, font, read_licence(args.licence), [f.name for f in fonts])
     if missing:

@@ -1,4 +1,4 @@
-"""The VGA's default 256-colour palette, as platform/vga_default_palette.cpp builds it,
+"""The VGA's default 256-colour palette, as platform/pc/vga_default_palette.cpp builds it,
 and the two file formats the picture tools write it into.
 
 Each colour is (red, green, blue) with 6-bit DAC components, 0 to 63.

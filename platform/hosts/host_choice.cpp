@@ -3,7 +3,7 @@
 #include "platform/host_choice.h"
 
 #include "platform/hosts/host_chooser.h"
-#include "platform/hosts/window_host_sdl.h"
+#include "platform/hosts/window/host_sdl.h"
 
 namespace pc {
 

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "platform/hosts/console_font_linux.h"
 #include "platform/hosts/none_host.h"
-#include "platform/hosts/terminal_host.h"
+#include "platform/hosts/terminal/console_font_linux.h"
+#include "platform/hosts/terminal/host.h"
 
 namespace pc {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/font_memory.h"
+#include "platform/automation/settings.h"
 #include "platform/host.h"
-#include "platform/settings.h"
+#include "platform/pc/font_memory.h"
 
 namespace pc {
 

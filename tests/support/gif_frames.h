@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_image.h"
+#include "platform/capture/screen_image.h"
 
 namespace mode13::test {
 

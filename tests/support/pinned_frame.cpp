@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/png_file.h"
+#include "platform/capture/png_file.h"
 
 namespace mode13::test {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/screen_image.h"
+#include "platform/capture/screen_image.h"
 
 namespace mode13::test {
 

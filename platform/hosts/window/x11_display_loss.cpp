@@ -1,0 +1,58 @@
+#include "platform/hosts/window/x11_display_loss.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xext.h>
+
+#include <atomic>
+#include <utility>
+
+namespace pc {
+namespace {
+
+X11LossWatch::Handler lost;
+std::function<void()> stranded;
+XErrorHandler previousErrorHandler = nullptr;
+XIOErrorHandler previousIoErrorHandler = nullptr;
+XextErrorHandler previousExtensionErrorHandler = nullptr;
+std::atomic<bool> connectionLost = false;
+
+int onProtocolError(Display* display, XErrorEvent* error) {
+  char text[256] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  lost(std::string("the window went away: ") + text);
+  return 0;
+}
+
+// Called after the handler of a lost connection, in place of exit.
+void strand(Display*, void*) { stranded(); }
+
+// A call already under way when the connection went finds every extension "missing" and
+// would say so on standard error, after the one line that tells the loss.
+int onExtensionMissing(Display* display, const char* extension, const char* reason) {
+  return connectionLost ? 0 : previousExtensionErrorHandler(display, extension, reason);
+}
+
+int onConnectionLost(Display* display) {
+  connectionLost = true;
+  lost("the display '" + std::string(DisplayString(display)) + "' went away");
+  return 0;
+}
+
+}  // namespace
+
+X11LossWatch::X11LossWatch(Display* display, Handler onLost, std::function<void()> onStranded) {
+  lost = std::move(onLost);
+  stranded = std::move(onStranded);
+  XSetIOErrorExitHandler(display, strand, nullptr);
+  previousErrorHandler = XSetErrorHandler(onProtocolError);
+  previousIoErrorHandler = XSetIOErrorHandler(onConnectionLost);
+  previousExtensionErrorHandler = XSetExtensionErrorHandler(onExtensionMissing);
+}
+
+X11LossWatch::~X11LossWatch() {
+  XSetErrorHandler(previousErrorHandler);
+  XSetIOErrorHandler(previousIoErrorHandler);
+  XSetExtensionErrorHandler(previousExtensionErrorHandler);
+}
+
+}  // namespace pc
