@@ -1,6 +1,7 @@
 #include "engine/animation.h"
 
 #include "engine/engine_state.h"
+#include "engine/extended.h"
 #include "engine/rotation.h"
 #include "engine/sine_table.h"
 
@@ -15,7 +16,7 @@ void animateSpring() {
   SpringMotion& s = springMotion;
   s.wavePhase = (s.wavePhase + 4) & tableAngleMask;
   coilFactor = static_cast<float>(
-      s.waveAmplitude * static_cast<long double>(sineTable[s.wavePhase]) + s.waveOffset);
+      s.waveAmplitude * Extended(sineTable[s.wavePhase]) + s.waveOffset);
   s.angleX = (s.angleX + 1) & tableAngleMask;
   s.angleY = (s.angleY + 1) & tableAngleMask;
   s.angleZ = (s.angleZ + 1) & tableAngleMask;

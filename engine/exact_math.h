@@ -1,18 +1,21 @@
 #pragma once
 
-#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
+#include "engine/extended.h"
+
 // Conversions to integers as the floating-point unit does them: in the current rounding
-// mode, with the unit's "integer indefinite" 0x80000000 for a value outside the signed
-// 32-bit range. A C++ cast would truncate whatever the mode, and a library call per
-// conversion costs more than the rest of a rasterizer's span set-up.
+// mode, with the unit's "integer indefinite" 0x80000000 for a NaN or a value outside the
+// signed 32-bit range. A C++ cast would truncate whatever the mode, and a library call per
+// conversion costs more than the rest of a rasterizer's span set-up. roundToInt32 of an
+// Extended is the seam's (engine/extended.h).
 
-static_assert(LDBL_MANT_DIG == 64, "the engine's arithmetic needs the x87 extended format");
+#if !MODE13_PORTABLE_EXTENDED
 
-inline std::int32_t roundToInt32(long double value) {
+inline std::int32_t roundDoubleToInt32(double value) {
   std::int32_t result;
-  __asm__("fistpl %0" : "=m"(result) : "t"(value) : "st");
+  __asm__("cvtsd2si %1, %0" : "=r"(result) : "x"(value));
   return result;
 }
 
@@ -24,3 +27,20 @@ inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
   __asm__("cvtss2si %1, %0" : "=r"(result) : "x"(scaled));
   return result;
 }
+
+#else
+
+// llrint rounds in the current mode and is one or two instructions on every processor
+// (with errno off, as the engine is built); what it gives outside the 64-bit range differs
+// between processors, so the range is checked on its result, and a NaN before.
+inline std::int32_t roundDoubleToInt32(double value) {
+  const long long rounded = std::llrint(value);
+  if (value != value || rounded < INT32_MIN || rounded > INT32_MAX) return INT32_MIN;
+  return static_cast<std::int32_t>(rounded);
+}
+
+inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
+  return roundDoubleToInt32(value * powerOfTwoScale);
+}
+
+#endif

@@ -22,12 +22,12 @@ void buildVertexFaces() {
 
 FaceNormal exactFaceNormal(const SpringVertex& p0, const SpringVertex& p1,
                            const SpringVertex& p2) {
-  const long double e1x = static_cast<long double>(p1.x) - p0.x;
-  const long double e1y = static_cast<long double>(p1.y) - p0.y;
-  const long double e1z = static_cast<long double>(p1.z) - p0.z;
-  const long double e2x = static_cast<long double>(p2.x) - p0.x;
-  const long double e2y = static_cast<long double>(p2.y) - p0.y;
-  const long double e2z = static_cast<long double>(p2.z) - p0.z;
+  const Extended e1x = Extended(p1.x) - p0.x;
+  const Extended e1y = Extended(p1.y) - p0.y;
+  const Extended e1z = Extended(p1.z) - p0.z;
+  const Extended e2x = Extended(p2.x) - p0.x;
+  const Extended e2y = Extended(p2.y) - p0.y;
+  const Extended e2z = Extended(p2.z) - p0.z;
   return {roundToInt32((e1y * e2z) - (e1z * e2y)), roundToInt32((e1z * e2x) - (e1x * e2z)),
           roundToInt32((e1x * e2y) - (e1y * e2x))};
 }
@@ -50,11 +50,11 @@ SpringVertex exactVertexNormal(const VertexFaces& faces) {
     sy += static_cast<std::uint32_t>(n.ny);
     sz += static_cast<std::uint32_t>(n.nz);
   }
-  const long double inverseCount = reciprocal(count);
-  const long double mx = static_cast<std::int32_t>(sx) * inverseCount;
-  const long double my = static_cast<std::int32_t>(sy) * inverseCount;
-  const long double mz = static_cast<std::int32_t>(sz) * inverseCount;
-  const long double inverseLength = 1 / std::sqrt(((mx * mx) + (my * my)) + (mz * mz));
+  const Extended inverseCount = reciprocal(count);
+  const Extended mx = static_cast<std::int32_t>(sx) * inverseCount;
+  const Extended my = static_cast<std::int32_t>(sy) * inverseCount;
+  const Extended mz = static_cast<std::int32_t>(sz) * inverseCount;
+  const Extended inverseLength = 1 / squareRoot(((mx * mx) + (my * my)) + (mz * mz));
   return {static_cast<float>(mx * inverseLength), static_cast<float>(my * inverseLength),
           static_cast<float>(mz * inverseLength)};
 }

@@ -1,12 +1,13 @@
 #include "engine/projection.h"
 
 #include "engine/exact_filter.h"
+#include "engine/extended.h"
 
 SpringVertex exactProjectedPoint(const SpringVertex& p) {
-  const long double x = p.x, y = p.y;
-  const long double depth = p.z + static_cast<long double>(eyeDistance);
+  const Extended x = p.x, y = p.y;
+  const Extended depth = p.z + Extended(eyeDistance);
   // The scale comes from the unrounded depth, not from the float stored below.
-  const long double k = (1 / depth) * projectionScale;
+  const Extended k = (1 / depth) * projectionScale;
   return {static_cast<float>((x * k) + screenCentreX), static_cast<float>((y * k) + screenCentreY),
           static_cast<float>(depth)};
 }

@@ -12,9 +12,10 @@
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
+#include "engine/extended.h"
 #include "engine/frame_loop.h"
 #include "engine/raster_positions.h"
-#include "engine/reciprocals.h"
+#include "engine/raster_steps.h"
 #include "platform/pc/frame_buffer.h"
 
 namespace {
@@ -42,24 +43,13 @@ struct Target {
   std::uint16_t triangle;
 };
 
-// to - from in extended precision. Written out so that the compiler cannot keep the
-// corners' values on the eight-register x87 stack between edges: it would spill 80-bit
-// values, whose stores and loads are slow microcoded instructions.
-inline long double difference(const float& to, const float& from) {
-  long double result;
-  __asm__("flds %1\n\tfsubs %2" : "=t"(result) : "m"(to), "m"(from));
-  return result;
-}
-
 // Inlined, as drawSpan is, so that the small records stay in registers instead of being
 // passed through memory between the x87 and SSE units.
 [[gnu::always_inline]] inline EdgeValues edgeSteps(const ShadeVertex& from, const ShadeVertex& to,
                                                    std::int32_t rows) {
-  // A flat edge's steps are never applied before a drawn row; times 1 they are exact.
-  const long double perRow = rows > 0 ? reciprocal(rows) : 1;
-  return {roundToInt32((difference(to.x, from.x) * perRow) * 65536),
-          static_cast<float>(difference(to.z, from.z) * perRow),
-          static_cast<float>(difference(to.shade, from.shade) * perRow)};
+  const StepDivisor perRow = stepDivisor(rows);
+  return {roundedStep(to.x, from.x, perRow, 65536), floatStep(to.z, from.z, perRow),
+          floatStep(to.shade, from.shade, perRow)};
 }
 
 Edge edgeFrom(const PlacedCorner& corner, const EdgeValues& step) {
@@ -75,10 +65,8 @@ std::int32_t wrappingSum(std::int32_t a, std::uint32_t b) {
 void advance(Edge& edge, std::int64_t rows) {
   const auto k = static_cast<std::uint32_t>(rows);
   edge.at.x = wrappingSum(edge.at.x, k * static_cast<std::uint32_t>(edge.step.x));
-  edge.at.depth =
-      static_cast<float>(edge.at.depth + rows * static_cast<long double>(edge.step.depth));
-  edge.at.shade =
-      static_cast<float>(edge.at.shade + rows * static_cast<long double>(edge.step.shade));
+  edge.at.depth = static_cast<float>(edge.at.depth + rows * Extended(edge.step.depth));
+  edge.at.shade = static_cast<float>(edge.at.shade + rows * Extended(edge.step.shade));
 }
 
 // One row's step. A float plus a float rounded once to float is the extended sum rounded
@@ -127,13 +115,10 @@ template <PixelRule rule>
     drawPixel<rule>(target, target.pixels, target.depths, target.owners, offset, depth, shade);
     return;
   }
-  // (d * (1/n)) * 2^16 is d * ((1/n) * 2^16): the scaled reciprocal is exact, and a
-  // product rounded then scaled by a power of two is the scaled product rounded.
-  const long double perPixel = reciprocal(length);
-  auto depthStep = static_cast<std::uint32_t>(
-      roundToInt32((static_cast<long double>(right.depth) - left.depth) * (perPixel * 65536)));
-  auto shadeStep = static_cast<std::uint32_t>(
-      roundToInt32((static_cast<long double>(right.shade) - left.shade) * (perPixel * 256)));
+  const StepDivisor perPixel = stepDivisor(length);
+  auto depthStep =
+      static_cast<std::uint32_t>(roundedStep(right.depth, left.depth, perPixel, 65536));
+  auto shadeStep = static_cast<std::uint32_t>(roundedStep(right.shade, left.shade, perPixel, 256));
   if (first < target.left) {
     const auto skipped = static_cast<std::uint32_t>(target.left - first);
     depth += skipped * depthStep;

@@ -2,11 +2,12 @@
 
 SplitReciprocal reciprocalTable[reciprocalTableSize];
 
+SplitReciprocal splitOf(Extended value) {
+  const double leading = static_cast<double>(value);
+  return {leading, static_cast<double>(value - leading)};
+}
+
 void buildReciprocalTable() {
-  for (std::int32_t n = 1; n < reciprocalTableSize; ++n) {
-    const long double quotient = 1 / static_cast<long double>(n);
-    // The rest has at most the quotient's last 11 bits: it is exact as a double.
-    const double leading = static_cast<double>(quotient);
-    reciprocalTable[n] = {leading, static_cast<double>(quotient - leading)};
-  }
+  // The rest has at most the quotient's last 11 bits: it is exact as a double.
+  for (std::int32_t n = 1; n < reciprocalTableSize; ++n) reciprocalTable[n] = splitOf(1 / Extended(n));
 }

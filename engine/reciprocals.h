@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/extended.h"
+
 // 1/n of the small integers the engine divides by (edge heights, span lengths, face
 // counts), from a table: a division costs as much as the rest of a span's set-up. Built
 // in the program's rounding mode, an entry is the quotient a division gives.
@@ -20,9 +22,18 @@ extern SplitReciprocal reciprocalTable[reciprocalTableSize];
 // Once at start, after the rounding mode is set and before the first frame.
 void buildReciprocalTable();
 
+// An extended value as its leading 53 bits (rounded in the current mode) and the rest,
+// where the rest is exact as a double (as for every quotient 1/n).
+SplitReciprocal splitOf(Extended value);
+
 // n >= 1. The sum is the quotient exactly, so it rounds in no mode.
-inline long double reciprocal(std::int32_t n) {
-  if (n >= reciprocalTableSize) return 1 / static_cast<long double>(n);
+inline Extended reciprocal(std::int32_t n) {
+  if (n >= reciprocalTableSize) return 1 / Extended(n);
   const SplitReciprocal& r = reciprocalTable[n];
-  return static_cast<long double>(r.leading) + r.rest;
+  return Extended(r.leading) + r.rest;
+}
+
+// The same quotient split, for n >= 1.
+inline SplitReciprocal splitReciprocal(std::int32_t n) {
+  return n < reciprocalTableSize ? reciprocalTable[n] : splitOf(1 / Extended(n));
 }

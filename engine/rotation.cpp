@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "engine/exact_filter.h"
+#include "engine/extended.h"
 #include "engine/sine_table.h"
 
 void buildRotationMatrix(std::int32_t angleX, std::int32_t angleY, std::int32_t angleZ,
                          RotationMatrix& matrix) {
-  const long double sa = sineTable[angleX], ca = sineTable[angleX + quarterTurn];
-  const long double sb = sineTable[angleY], cb = sineTable[angleY + quarterTurn];
-  const long double sc = sineTable[angleZ], cc = sineTable[angleZ + quarterTurn];
+  const Extended sa = sineTable[angleX], ca = sineTable[angleX + quarterTurn];
+  const Extended sb = sineTable[angleY], cb = sineTable[angleY + quarterTurn];
+  const Extended sc = sineTable[angleZ], cc = sineTable[angleZ + quarterTurn];
   float* m = matrix.m;
   m[0] = static_cast<float>(cb * cc);
   m[1] = static_cast<float>(cb * sc);
@@ -26,7 +27,7 @@ SpringVertex exactRotatedPoint(const SpringVertex& p, const RotationMatrix& matr
   // The elements stay floats in memory: the x87 multiplies by them directly, where nine
   // extended copies would not fit its registers.
   const float* m = matrix.m;
-  const long double x = p.x, y = p.y, z = p.z;
+  const Extended x = p.x, y = p.y, z = p.z;
   return {static_cast<float>(((x * m[0]) + (y * m[3])) + (z * m[6])),
           static_cast<float>(((x * m[1]) + (y * m[4])) + (z * m[7])),
           static_cast<float>(((x * m[2]) + (y * m[5])) + (z * m[8]))};

@@ -1,8 +1,12 @@
 #include "engine/spring_mesh.h"
 
+#include <cmath>
+
 #include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
+#include "engine/extended.h"
+#include "engine/settled_double.h"
 #include "engine/sine_table.h"
 
 void buildSpringMesh() {
@@ -18,33 +22,66 @@ struct Tube {
   Real radius[ringPoints], height[ringPoints];
 };
 
+#if MODE13_PORTABLE_EXTENDED
+
+// The extended product or sum of two doubles rounded to float, from double where that
+// settles it (engine/settled_double.h). An exact zero product or sum is the same in both.
+float floatOfProduct(double a, double b) {
+  const double p = a * b;
+  float rounded;
+  if (p == 0) return static_cast<float>(p);
+  if (settlesToFloat(p, boundOf(p), rounded)) return rounded;
+  return static_cast<float>(Extended(a) * b);
+}
+
+float floatOfSum(double a, double b) {
+  const double s = a + b;
+  float rounded;
+  if (s == 0) return static_cast<float>(s);
+  if (settlesToFloat(s, boundOf(s), rounded)) return rounded;
+  return static_cast<float>(Extended(a) + b);
+}
+
+#endif
+
+float floatOfProduct(Extended a, Extended b) { return static_cast<float>(a * b); }
+float floatOfSum(Extended a, Extended b) { return static_cast<float>(a + b); }
+
+// Real is double where the doubles hold every extended value of the rings exactly.
 template <typename Real>
 void buildRings(const Tube<Real>& tube, SpringVertex* vertices) {
-  const long double f = coilFactor;
+  const Real f = coilFactor;
   for (int ring = 0; ring < springRings; ++ring) {
-    // Each ring sits at a whole table angle: the rounding comes before the lookup.
-    const int ringAngle = roundToInt32((16 * ring) * f) & tableAngleMask;
-    const long double ringCosine = sineTable[ringAngle + quarterTurn];
-    const long double ringSine = sineTable[ringAngle];
-    const long double rise = ((((8 * ring) * f) - 256) - 256) * 0.5L;
+    // Each ring sits at a whole table angle: the rounding comes before the lookup. The
+    // product of a float and a 10-bit integer is exact in double.
+    const int ringAngle =
+        roundDoubleToInt32((16 * ring) * static_cast<double>(coilFactor)) & tableAngleMask;
+    const float ringCosine = sineTable[ringAngle + quarterTurn];
+    const float ringSine = sineTable[ringAngle];
+    const Real rise = ((((8 * ring) * f) - 256) - 256) * Real(0.5);
     SpringVertex* points = vertices + ring * ringPoints;
     for (int point = 0; point < ringPoints; ++point)
-      points[point] = {static_cast<float>(ringCosine * tube.radius[point]),
-                       static_cast<float>(ringSine * tube.radius[point]),
-                       static_cast<float>(tube.height[point] + rise)};
+      points[point] = {floatOfProduct(ringCosine, tube.radius[point]),
+                       floatOfProduct(ringSine, tube.radius[point]),
+                       floatOfSum(tube.height[point], rise)};
   }
 }
+
+// For 2^-8 <= |f| < 2^8 each rise is exact in double: 8 * ring * f is a multiple of 2^-31
+// below 2^17 in magnitude, and so are its differences with 256 and 512 (below 2^18): at
+// most 49 bits.
+bool risesAreExactInDouble(float f) { return std::fabs(f) >= 0x1p-8f && std::fabs(f) < 0x1p8f; }
 
 }  // namespace
 
 void buildSpringVertices(SpringVertex* vertices) {
-  Tube<long double> tube;
+  Tube<Extended> tube;
   Tube<double> tubeInDouble;
-  bool exactInDouble = true;
+  bool exactInDouble = risesAreExactInDouble(coilFactor);
   for (int point = 0; point < ringPoints; ++point) {
     const int tubeAngle = 32 * point;
-    tube.radius[point] = 90 * static_cast<long double>(sineTable[tubeAngle + quarterTurn]) + 110;
-    tube.height[point] = 40 * static_cast<long double>(sineTable[tubeAngle]);
+    tube.radius[point] = 90 * Extended(sineTable[tubeAngle + quarterTurn]) + 110;
+    tube.height[point] = 40 * Extended(sineTable[tubeAngle]);
     tubeInDouble.radius[point] = static_cast<double>(tube.radius[point]);
     tubeInDouble.height[point] = static_cast<double>(tube.height[point]);
     exactInDouble = exactInDouble && tubeInDouble.radius[point] == tube.radius[point] &&

@@ -1,6 +1,10 @@
 #include "engine/triangle_drivers.h"
 
+#include <cmath>
+
 #include "engine/engine_state.h"
+#include "engine/extended.h"
+#include "engine/settled_double.h"
 #include "engine/occlusion.h"
 #include "engine/rasterizer.h"
 
@@ -53,8 +57,32 @@ void drawTriangles(std::int32_t count, const float* shades) {
 
 }  // namespace
 
+#if MODE13_PORTABLE_EXTENDED
+
+namespace {
+
+// normalShade in double where that settles it (engine/settled_double.h). Each of the four
+// operations errs by at most u of its result, and the first two errors are then multiplied
+// by 31: the bound is boundOf the sum of the magnitudes that the errors scale with.
+bool normalShadeInDouble(const SpringVertex& n, float& shade) {
+  const double inner = static_cast<double>(n.y) + n.z;
+  const double sum = n.x + inner;
+  const double scaled = sum * 31;
+  const double result = scaled + 32;
+  const double scale = std::fabs(result) + std::fabs(scaled) + 31 * (std::fabs(sum) + std::fabs(inner));
+  return settlesToFloat(result, boundOf(scale), shade);
+}
+
+}  // namespace
+
+#endif
+
 float normalShade(const SpringVertex& n) {
-  return static_cast<float>(((n.x + (static_cast<long double>(n.y) + n.z)) * 31) + 32);
+#if MODE13_PORTABLE_EXTENDED
+  float shade;
+  if (normalShadeInDouble(n, shade)) return shade;
+#endif
+  return static_cast<float>(((n.x + (Extended(n.y) + n.z)) * 31) + 32);
 }
 
 void drawLitTriangles(std::int32_t count) { drawTriangles(count, vertexShades); }

@@ -6,13 +6,14 @@
 #include "engine/animation.h"
 #include "engine/engine_state.h"
 #include "engine/exact_filter.h"
+#include "engine/extended.h"
 
 SpringVertex exactWeightedNormal(const SpringVertex& light, const SpringVertex& p,
                                  const SpringVertex& n) {
-  const long double dx = static_cast<long double>(light.x) - p.x;
-  const long double dy = static_cast<long double>(light.y) - p.y;
-  const long double dz = static_cast<long double>(light.z) - p.z;
-  const long double inverseDistance = 1 / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+  const Extended dx = Extended(light.x) - p.x;
+  const Extended dy = Extended(light.y) - p.y;
+  const Extended dz = Extended(light.z) - p.z;
+  const Extended inverseDistance = 1 / squareRoot(((dx * dx) + (dy * dy)) + (dz * dz));
   return {static_cast<float>((dx * inverseDistance) * n.x),
           static_cast<float>((dy * inverseDistance) * n.y),
           static_cast<float>((dz * inverseDistance) * n.z)};

@@ -1,0 +1,94 @@
+#pragma once
+
+// The rasterizer's steps along an edge (per row) and along a span (per pixel): the
+// difference of two floats times the extended 1/n, rounded once, either to float or, after
+// scaling by a power of two, to an integer (16.16 or 8.8). A product rounded then scaled
+// by a power of two is the scaled product rounded, so the scale may come before or after.
+
+#include <cstdint>
+
+#include "engine/exact_math.h"
+#include "engine/extended.h"
+#include "engine/reciprocals.h"
+
+#if !MODE13_PORTABLE_EXTENDED
+
+// The x87 takes the quotient as one extended value.
+using StepDivisor = Extended;
+
+// 1/n, and for a flat edge (n = 0) 1: its steps are never applied before a drawn row, and
+// times 1 they are exact.
+inline StepDivisor stepDivisor(std::int32_t n) { return n > 0 ? reciprocal(n) : 1; }
+
+// to - from in extended precision. Written out so that the compiler cannot keep the
+// corners' values on the eight-register x87 stack between edges: it would spill 80-bit
+// values, whose stores and loads are slow microcoded instructions.
+inline Extended difference(const float& to, const float& from) {
+  Extended result;
+  __asm__("flds %1\n\tfsubs %2" : "=t"(result) : "m"(to), "m"(from));
+  return result;
+}
+
+[[gnu::always_inline]] inline std::int32_t roundedStep(const float& to, const float& from,
+                                                       StepDivisor perStep, float scale) {
+  return roundToInt32((Extended(to) - from) * (perStep * scale));
+}
+
+[[gnu::always_inline]] inline float floatStep(const float& to, const float& from,
+                                              StepDivisor perStep) {
+  return static_cast<float>(difference(to, from) * perStep);
+}
+
+#else
+
+#include <bit>
+#include <cstdlib>
+
+#include "engine/settled_double.h"
+
+// In portable code the quotient stays split in two doubles (engine/reciprocals.h): the
+// steps are worked out in double where that settles them (engine/settled_double.h), and
+// in extended precision where not.
+using StepDivisor = SplitReciprocal;
+
+inline StepDivisor stepDivisor(std::int32_t n) {
+  return n > 0 ? splitReciprocal(n) : SplitReciprocal{1, 0};
+}
+
+// For finite floats, to - from is exact in double where either is zero or their exponents
+// lie at most 28 apart: the difference then spans at most 53 bits (24 of the smaller and
+// the gap, plus one for a carry). A quotient with no rest is a power of two, so with an
+// exact difference the double product is exact, as the extended one is. (Infinities and
+// NaNs go the long way, where the NaN's bits are the x87's.)
+inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
+  const auto exponent = [](float value) {
+    const int field = static_cast<int>(std::bit_cast<std::uint32_t>(value) >> 23 & 0xFF);
+    return field > 0 ? field : 1;
+  };
+  const int a = exponent(to), b = exponent(from);
+  return perStep.rest == 0 && a < 0xFF && b < 0xFF &&
+         (to == 0 || from == 0 || std::abs(a - b) <= 28);
+}
+
+// The errors: the difference's, the quotient's leading part's and the product's, u of the
+// result each (boundOf).
+[[gnu::always_inline]] inline std::int32_t roundedStep(const float& to, const float& from,
+                                                       const StepDivisor& perStep, float scale) {
+  const double product = ((static_cast<double>(to) - from) * perStep.leading) * scale;
+  std::int32_t step;
+  if (exactInDouble(to, from, perStep)) return roundDoubleToInt32(product);
+  if (settlesToInt32(product, boundOf(product), step)) return step;
+  return roundToInt32(((Extended(to) - from) * (Extended(perStep.leading) + perStep.rest)) * scale);
+}
+
+// A zero product comes from equal floats only, and has the difference's sign in both.
+[[gnu::always_inline]] inline float floatStep(const float& to, const float& from,
+                                              const StepDivisor& perStep) {
+  const double product = (static_cast<double>(to) - from) * perStep.leading;
+  float step;
+  if (product == 0 || exactInDouble(to, from, perStep)) return static_cast<float>(product);
+  if (settlesToFloat(product, boundOf(product), step)) return step;
+  return static_cast<float>((Extended(to) - from) * (Extended(perStep.leading) + perStep.rest));
+}
+
+#endif

@@ -1,0 +1,39 @@
+#pragma once
+
+// One value of the extended computation taken from double where an error bound proves it
+// the same: the scalar form of the per-vertex stages' test (engine/exact_filter.h). For a
+// double result r and a bound b that covers both |r - exact| and |extended - exact|, where
+// r - b and r + b round, in the current mode, to one float (or integer), the extended
+// result, which lies between them, rounds to it too: a conversion is monotonic.
+//
+// Only the portable build needs these: the x87 computes the extended value as fast.
+// Bounds here are 8u times the magnitude that the errors scale with (|r| for a product or a
+// sum), u = 2^-52 the most that one double operation errs by in either mode: that covers
+// the double's errors, u each, for up to three operations, the x87's (2^-63 each), and the
+// rounding of r - b and r + b themselves. The absolute term covers a result that
+// underflowed in double.
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/exact_math.h"
+
+inline constexpr double eightDoubleUlps = 0x1p-49;
+inline constexpr double belowDoubleUnderflow = 0x1p-1070;
+
+// The bound for errors that scale with magnitude (for a product or a sum, its result's).
+inline double boundOf(double magnitude) {
+  return std::fabs(magnitude) * eightDoubleUlps + belowDoubleUnderflow;
+}
+
+// A zero is never settled: its sign may differ.
+inline bool settlesToFloat(double r, double bound, float& rounded) {
+  rounded = static_cast<float>(r - bound);
+  return rounded == static_cast<float>(r + bound) && rounded != 0;
+}
+
+// The integer indefinite 0x80000000 (a NaN, or a value out of range) never settles.
+inline bool settlesToInt32(double r, double bound, std::int32_t& rounded) {
+  rounded = roundDoubleToInt32(r - bound);
+  return rounded != INT32_MIN && rounded == roundDoubleToInt32(r + bound);
+}
