@@ -139,7 +139,8 @@ Packed infinity(bool negative, Format format) {
 }
 
 Packed largestFinite(bool negative, Format format) {
-  return {negative, std::uint32_t(2 * format.maxExponent), ~std::uint64_t{0} >> (64 - format.precision)};
+  return {negative, std::uint32_t(2 * format.maxExponent),
+          ~std::uint64_t{0} >> (64 - format.precision)};
 }
 
 Packed roundToFormat(const Unrounded& value, Format format, Rounding rounding) {
@@ -149,7 +150,8 @@ Packed roundToFormat(const Unrounded& value, Format format, Rounding rounding) {
     return rounding == Rounding::toNearestEven ? infinity(value.negative, format)
                                                : largestFinite(value.negative, format);
   const bool normal = r.significand >> (format.precision - 1);
-  return {value.negative, normal ? std::uint32_t(r.exponent + format.maxExponent) : 0, r.significand};
+  return {value.negative, normal ? std::uint32_t(r.exponent + format.maxExponent) : 0,
+          r.significand};
 }
 
 PortableExtended extended(const Packed& p) {
@@ -162,7 +164,9 @@ PortableExtended rounded(const Unrounded& value, Rounding rounding) {
 
 PortableExtended signedZero(bool negative) { return {0, negative ? signBit : std::uint16_t{0}}; }
 
-PortableExtended signedInfinity(bool negative) { return extended(infinity(negative, extendedFormat)); }
+PortableExtended signedInfinity(bool negative) {
+  return extended(infinity(negative, extendedFormat));
+}
 
 PortableExtended quietNaN(bool negative, std::uint64_t significand) {
   return {significand | quietBit, std::uint16_t((negative ? signBit : 0) | exponentField)};
@@ -221,7 +225,8 @@ std::uint64_t storedBits(PortableExtended a, Format format, Rounding rounding) {
     case Kind::finite: p = roundToFormat(exactValue(x), format, rounding); break;
   }
   const std::int32_t fractionBits = format.precision - 1;
-  const std::int32_t signShift = fractionBits + std::bit_width(std::uint32_t(2 * format.maxExponent + 1));
+  const std::int32_t signShift =
+      fractionBits + std::bit_width(std::uint32_t(2 * format.maxExponent + 1));
   return std::uint64_t{p.negative} << signShift | std::uint64_t{p.biasedExponent} << fractionBits |
          (p.significand & ((std::uint64_t{1} << fractionBits) - 1));
 }
@@ -229,7 +234,8 @@ std::uint64_t storedBits(PortableExtended a, Format format, Rounding rounding) {
 PortableExtended propagatedNaN(const Unpacked& x, const Unpacked& y) {
   if (y.kind != Kind::nan) return quietNaN(x.negative, x.significand);
   if (x.kind != Kind::nan) return quietNaN(y.negative, y.significand);
-  const bool firstChosen = x.significand != y.significand ? x.significand > y.significand : !x.negative;
+  const bool firstChosen =
+      x.significand != y.significand ? x.significand > y.significand : !x.negative;
   const Unpacked& chosen = firstChosen ? x : y;
   return quietNaN(chosen.negative, chosen.significand);
 }
@@ -253,7 +259,8 @@ PortableExtended sum(Unpacked x, Unpacked y, Rounding rounding) {
   // last: with cancellation of more than one bit the shift was at most one and lost nothing.
   const Wide larger = Wide{x.significand} << 63;
   const Wide smaller = shiftRightSticky(Wide{y.significand} << 63, x.exponent - y.exponent);
-  if (x.negative == y.negative) return rounded(normalized(x.negative, x.exponent + 1, larger + smaller), rounding);
+  if (x.negative == y.negative)
+    return rounded(normalized(x.negative, x.exponent + 1, larger + smaller), rounding);
   if (larger == smaller) return signedZero(false);
   return rounded(normalized(x.negative, x.exponent + 1, larger - smaller), rounding);
 }
@@ -275,7 +282,8 @@ Unrounded quotient(const Unpacked& x, const Unpacked& y, bool negative) {
 // few thousand of it; one Newton step from there lands on it or one above.
 std::uint64_t integerSquareRoot(Wide m) {
   const double estimate = std::sqrt(static_cast<double>(m));
-  const std::uint64_t start = estimate < 0x1p64 ? static_cast<std::uint64_t>(estimate) : ~std::uint64_t{0};
+  const std::uint64_t start =
+      estimate < 0x1p64 ? static_cast<std::uint64_t>(estimate) : ~std::uint64_t{0};
   const Wide newton = (start + m / start) / 2;
   const auto root = static_cast<std::uint64_t>(std::min<Wide>(newton, ~std::uint64_t{0}));
   return Wide{root} * root > m ? root - 1 : root;
@@ -316,7 +324,8 @@ PortableExtended extendedFromInt32(std::int32_t value) { return extendedFromInt6
 
 PortableExtended extendedFromInt64(std::int64_t value) {
   if (value == 0) return signedZero(false);
-  const auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const auto magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   return extendedExactly(finiteOperand(value < 0, 63, magnitude));
 }
 
@@ -339,7 +348,8 @@ PortableExtended multiply(PortableExtended a, PortableExtended b, Rounding round
   if (x.kind == Kind::nan || y.kind == Kind::nan) return propagatedNaN(x, y);
   const bool negative = x.negative != y.negative;
   if (x.kind == Kind::infinity || y.kind == Kind::infinity)
-    return x.kind == Kind::zero || y.kind == Kind::zero ? realIndefinite() : signedInfinity(negative);
+    return x.kind == Kind::zero || y.kind == Kind::zero ? realIndefinite()
+                                                        : signedInfinity(negative);
   if (x.kind == Kind::zero || y.kind == Kind::zero) return signedZero(negative);
   const Wide product = Wide{x.significand} * y.significand;
   return rounded(normalized(negative, x.exponent + y.exponent + 1, product), rounding);
@@ -352,7 +362,8 @@ PortableExtended divide(PortableExtended a, PortableExtended b, Rounding roundin
   if (x.kind == Kind::infinity)
     return y.kind == Kind::infinity ? realIndefinite() : signedInfinity(negative);
   if (y.kind == Kind::infinity) return signedZero(negative);
-  if (y.kind == Kind::zero) return x.kind == Kind::zero ? realIndefinite() : signedInfinity(negative);
+  if (y.kind == Kind::zero)
+    return x.kind == Kind::zero ? realIndefinite() : signedInfinity(negative);
   if (x.kind == Kind::zero) return signedZero(negative);
   return rounded(quotient(x, y, negative), rounding);
 }
