@@ -1,6 +1,7 @@
-# The tests and the benchmarks need packages a user of the programs does without: each is
-# ON (built, its packages required), OFF, or AUTO (the default: built where its packages
-# are found). After this file, MODE13_TESTS and MODE13_BENCHMARKS are ON or OFF.
+# The window host, the tests and the benchmarks need packages a user of the programs may
+# do without (a recording server has no use for a window): each is ON (built, its
+# packages required), OFF, or AUTO (the default: built where its packages are found).
+# After this file, MODE13_WINDOW, MODE13_TESTS and MODE13_BENCHMARKS are ON or OFF.
 function(mode13_optional_part part description package)
   set(MODE13_${part} AUTO CACHE STRING "${description}: ON, OFF or AUTO (where ${package} is found)")
   set_property(CACHE MODE13_${part} PROPERTY STRINGS ON OFF AUTO)
@@ -17,5 +18,6 @@ function(mode13_optional_part part description package)
   set(MODE13_${part} ${wanted} PARENT_SCOPE)
 endfunction()
 
+mode13_optional_part(WINDOW "The window host" SDL2)
 mode13_optional_part(TESTS "The tests in tests/" GTest)
 mode13_optional_part(BENCHMARKS "The benchmarks in bench/" benchmark)

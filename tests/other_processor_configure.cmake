@@ -1,20 +1,45 @@
-# Configures the tree with clang building for 64-bit ARM, compiling only (no ARM libraries
-# are needed for that): configure must stop, saying why. Run with -DSOURCE, -DBINARY (a
-# folder it may replace) and -DCLANG.
-file(REMOVE_RECURSE ${BINARY})
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -DCMAKE_CXX_COMPILER=${CLANG}
-          -DCMAKE_CXX_COMPILER_TARGET=aarch64-linux-gnu
-          -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-  RESULT_VARIABLE result
-  OUTPUT_VARIABLE output
-  ERROR_VARIABLE errors)
-file(REMOVE_RECURSE ${BINARY})
-if(result EQUAL 0)
-  message(FATAL_ERROR "configure went on for aarch64:\n${output}")
+# Configures the tree with clang building for other processors, compiling only (no
+# libraries of theirs are needed for that, and giflib's is named: it has no pkg-config
+# file to be found by): for 64-bit ARM, configure goes on with the portable extended
+# precision forced on; for AVR, whose double is binary32, it stops, saying why. Run with
+# -DSOURCE, -DBINARY (a folder it may replace), -DCLANG and -DGIF_LIBRARY.
+
+function(configure_for target)
+  file(REMOVE_RECURSE ${BINARY})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -DCMAKE_CXX_COMPILER=${CLANG}
+            -DCMAKE_CXX_COMPILER_TARGET=${target} -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
+            -DGIF_LIBRARY=${GIF_LIBRARY} -DMODE13_TESTS=OFF -DMODE13_BENCHMARKS=OFF
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors)
+  if(EXISTS ${BINARY}/CMakeCache.txt)
+    file(STRINGS ${BINARY}/CMakeCache.txt portable REGEX "^MODE13_PORTABLE_EXTENDED:")
+  endif()
+  file(REMOVE_RECURSE ${BINARY})
+  string(REGEX REPLACE "[ \n]+" " " output "${output}")
+  string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
+  set(result ${result} PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+  set(errors "${errors}" PARENT_SCOPE)
+  set(portable "${portable}" PARENT_SCOPE)
+endfunction()
+
+configure_for(aarch64-linux-gnu)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "configure stopped for aarch64:\n${errors}")
 endif()
-string(REGEX REPLACE "[ \n]+" " " errors "${errors}")
-set(why "builds only for x86-64: the renderers' arithmetic needs the x87's extended precision")
-if(NOT errors MATCHES "${why}")
-  message(FATAL_ERROR "configure stopped without saying why:\n${errors}")
+if(NOT output MATCHES "processor other than x86-64: .*MODE13_PORTABLE_EXTENDED forced ON")
+  message(FATAL_ERROR "configure for aarch64 did not say the portable code is forced:\n${output}")
+endif()
+if(NOT portable STREQUAL "MODE13_PORTABLE_EXTENDED:BOOL=ON")
+  message(FATAL_ERROR "configure for aarch64 left ${portable}")
+endif()
+
+configure_for(avr)
+if(result EQUAL 0)
+  message(FATAL_ERROR "configure went on for AVR, whose double is binary32:\n${output}")
+endif()
+if(NOT errors MATCHES "needs float and double to be IEEE binary32 and binary64, .* where they are not")
+  message(FATAL_ERROR "configure for AVR stopped without saying why:\n${errors}")
 endif()

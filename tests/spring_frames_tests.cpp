@@ -122,6 +122,7 @@ TEST_P(SpringFrames, OnAProcessorWithoutAvxTheFramesAreTheSame) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the emulator cannot run the programs of a sanitizer build";
 #endif
+  if (programsAreEmulated()) GTEST_SKIP() << "the programs are built for another processor";
   if (std::system("qemu-x86_64 -version > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs qemu-x86_64 (qemu-user)";
   const Program& program = GetParam();
@@ -191,6 +192,7 @@ TEST(SpringHeap, EachProgramAllocatesItsOwnBuffersInOrder) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "valgrind cannot run the programs of a sanitizer build";
 #endif
+  if (programsAreEmulated()) GTEST_SKIP() << "valgrind would trace the emulator's heap";
   if (std::system("valgrind --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs valgrind";
   EXPECT_EQ(
       heapBlocksFromTheFrameOn("springlit"),

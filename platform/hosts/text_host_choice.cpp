@@ -1,5 +1,6 @@
-// The hosts of a program that never shows a screen of its own: none and the terminal,
-// and the console for its fonts. No window library is linked.
+// The hosts without the window: none and the terminal, and the console for fonts. For a
+// program that never shows a screen of its own, and for every program of a build without
+// the window host. No window library is linked.
 
 #include "platform/host_choice.h"
 

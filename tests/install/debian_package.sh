@@ -1,21 +1,25 @@
 #!/bin/sh
-# Makes the Debian package of a build and checks it with dpkg-deb: its files are those of
-# installed_files.txt under /usr, its man pages name /usr/share/mode13, and its Depends
-# name the package of every library the programs link, as dpkg-shlibdeps found them.
-#   debian_package.sh CPACK BUILD_DIR
+# Makes the Debian package of a build and checks it with dpkg-deb: it is of the build's
+# architecture, its files are those of installed_files.txt under /usr, its man pages name
+# /usr/share/mode13, and its Depends name the package of every library the programs link
+# (of that architecture, read with its objdump), as dpkg-shlibdeps found them.
+#   debian_package.sh CPACK BUILD_DIR ARCHITECTURE OBJDUMP
 # Exits 77 (skipped) where dpkg-dev is missing.
 set -eu
-cpack=$1 build=$2
+cpack=$1 build=$2 architecture=$3 objdump=$4
 here=$(dirname "$0")
 command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-dev is missing: no package made"; exit 77; }
 out=$(mktemp -d "${TMPDIR:-/tmp}/mode13-package-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# The package of a library file, as dpkg has it: under /lib or /usr/lib (merged), or as
-# the file its link names.
+# The package of a library of the architecture, as dpkg has it: in its folder under /lib
+# or /usr/lib (merged), or as the file its link names.
+libraries=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
 owner_of() {
-  for candidate in "$1" "/usr${1#/usr}" "${1#/usr}" "$(readlink -f "$1")"; do
-    dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return
+  for folder in "/lib/$libraries" "/usr/lib/$libraries"; do
+    for candidate in "$folder/$1" "$(readlink -f "$folder/$1")"; do
+      dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return
+    done
   done
   return 0
 }
@@ -29,15 +33,16 @@ deb=$1
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort >"$out/files.txt"
 diff -u "$here/installed_files.txt" "$out/files.txt" || fail "the package's files differ"
 [ "$(dpkg-deb -f "$deb" Package)" = mode13 ] || fail "not named mode13"
-[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] || fail "not of architecture $architecture"
+[ "$(basename "$deb")" = "mode13_$(dpkg-deb -f "$deb" Version)_$architecture.deb" ] ||
+  fail "named $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 dpkg-deb -x "$deb" "$out/root"
 for program in "$out"/root/usr/bin/*; do
-  for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
-    path=$(ldd "$program" | awk -v library="$library" '$1 == library { print $3 }')
-    owner=$(owner_of "$path")
+  for library in $("$objdump" -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+    owner=$(owner_of "$library")
     [ -n "$owner" ] || fail "no package has $library, needed by ${program##*/}"
     echo "$depends" | tr ',' '\n' | grep -q "^ *$owner\( \|$\)" ||
       fail "${program##*/} needs $library of $owner, which Depends does not name"

@@ -35,6 +35,7 @@ namespace {
 
 std::vector<std::string> programCommand(const ProgramRun& run) {
   std::vector<std::string> argv = run.prefix;
+  argv.insert(argv.end(), programEmulator.begin(), programEmulator.end());
   argv.push_back(programPath(run.program));
   argv.insert(argv.end(), run.args.begin(), run.args.end());
   return argv;

@@ -24,11 +24,17 @@ struct ProgramRun {
   int timeoutSeconds = 300;
 };
 
-// Runs a built program. MODE13_DISPLAY defaults to none.
+// What the built programs run through: in a build for another processor, its emulator
+// (MODE13_PROGRAM_EMULATOR, words in quotes separated by commas); else nothing.
+inline const std::vector<std::string> programEmulator = {MODE13_PROGRAM_EMULATOR};
+inline bool programsAreEmulated() { return !programEmulator.empty(); }
+
+// Runs a built program, through the emulator if any. MODE13_DISPLAY defaults to none.
 ProgramResult runProgram(const ProgramRun& run);
 
-// What runProgram starts: the command line, and the environment as NAME=value entries
-// (XDG_STATE_HOME set to stateHome when it is not empty and the run sets none).
+// What runProgram starts: the command line (the prefix, the emulator, the program and its
+// arguments), and the environment as NAME=value entries (XDG_STATE_HOME set to stateHome
+// when it is not empty and the run sets none).
 std::vector<std::string> programCommand(const ProgramRun& run);
 std::vector<std::string> programEnvironment(const ProgramRun& run, const std::string& stateHome);
 // argv or envp for exec: the strings' data, then a null pointer.
