@@ -76,13 +76,12 @@ class Extended {
   friend bool operator<(Extended a, Extended b) { return isLess(a.value_, b.value_); }
   friend bool operator>(Extended a, Extended b) { return isLess(b.value_, a.value_); }
 
-  friend Extended squareRoot(Extended a) {
-    return Extended(::squareRoot(a.value_, currentRounding()));
-  }
-  friend std::int32_t roundToInt32(Extended a) { return toInt32(a.value_, currentRounding()); }
-
  private:
   PortableExtended value_;
 };
+
+// Outside the class, so that a float or an integer argument finds them too.
+inline Extended squareRoot(Extended a) { return Extended(squareRoot(a.fields(), currentRounding())); }
+inline std::int32_t roundToInt32(Extended a) { return toInt32(a.fields(), currentRounding()); }
 
 #endif

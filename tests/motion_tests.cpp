@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/animation.h"
+#include "engine/extended.h"
 #include "engine/projection.h"
 #include "engine/rotation.h"
 #include "harness/engine_harness.h"
@@ -99,7 +100,7 @@ TEST_P(Projection, TheScaleComesFromTheUnroundedDepth) {
   // width the last point, is one.
   const RoundingMode mode(FE_TONEAREST);
   const float z = 0.001f;
-  const long double depth = 824.0L + z;
+  const Extended depth = Extended(824.0f) + z;
   constexpr int count = 2001;  // full registers of two or four, and one more
   std::vector<SpringVertex> points(count);
   for (int x = 1; x <= count; ++x) points[x - 1] = {static_cast<float>(x), 0, z};
@@ -109,7 +110,7 @@ TEST_P(Projection, TheScaleComesFromTheUnroundedDepth) {
     const SpringVertex& point = points[x - 1];
     const float unrounded = static_cast<float>(x * ((1 / depth) * 256) + 160);
     const float rounded =
-        static_cast<float>(x * ((1 / static_cast<long double>(point.z)) * 256) + 160);
+        static_cast<float>(x * ((1 / Extended(point.z)) * 256) + 160);
     ASSERT_EQ(point.x, unrounded) << x;
     telling += unrounded != rounded;
   }

@@ -11,14 +11,15 @@ namespace {
 
 // Each entry is kept as two doubles: their sum must be the extended quotient itself, as
 // a division in the same mode gives it, and beyond the table the division is made.
-TEST(Reciprocals, AreTheQuotientsADivisionGivesInEveryRoundingMode) {
-  for (const int mode : {FE_TONEAREST, FE_TOWARDZERO, FE_UPWARD, FE_DOWNWARD}) {
+TEST(Reciprocals, AreTheQuotientsADivisionGivesInBothProgramsModes) {
+  for (const int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
     const RoundingMode rounding(mode);
     buildReciprocalTable();
     for (std::int32_t n = 1; n < reciprocalTableSize + 8; ++n) {
-      const volatile long double divisor = n;
-      const long double quotient = 1 / divisor;
-      ASSERT_EQ(reciprocal(n), quotient) << "n " << n << " mode " << mode;
+      const Extended quotient = 1 / Extended(n);
+      ASSERT_TRUE(reciprocal(n) == quotient) << "n " << n << " mode " << mode;
+      const SplitReciprocal split = splitReciprocal(n);
+      ASSERT_TRUE(Extended(split.leading) + split.rest == quotient) << "n " << n;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/extended.h"
 #include "engine/projection.h"
 #include "engine/rotation.h"
 #include "engine/spring_mesh.h"
@@ -324,17 +325,19 @@ TEST_P(VertexStagesExact, SpringVerticesFromSinesDoubleCannotHold) {
   sineTable[32 * 8 + quarterTurn] = 0x1.6a09e6p-40f;
   coilFactor = 1.37f;
   buildSpringVertices(modelVertices);
-  const long double f = coilFactor;
+  const Extended f = coilFactor;
   for (int ring = 0; ring < springRings; ++ring) {
-    const int angle = static_cast<int>(std::nearbyint((16 * ring) * f)) & tableAngleMask;
-    const long double rise = ((((8 * ring) * f) - 256) - 256) * 0.5L;
+    const int angle =
+        static_cast<int>(std::nearbyint((16 * ring) * static_cast<double>(coilFactor))) &
+        tableAngleMask;
+    const Extended rise = ((((8 * ring) * f) - 256) - 256) * Extended(0.5);
     for (int point = 0; point < ringPoints; ++point) {
-      const long double radius =
-          90 * static_cast<long double>(sineTable[32 * point + quarterTurn]) + 110;
+      const Extended radius =
+          90 * Extended(sineTable[32 * point + quarterTurn]) + 110;
       const SpringVertex expected = {
-          static_cast<float>(sineTable[angle + quarterTurn] * radius),
-          static_cast<float>(sineTable[angle] * radius),
-          static_cast<float>(40 * static_cast<long double>(sineTable[32 * point]) + rise)};
+          static_cast<float>(Extended(sineTable[angle + quarterTurn]) * radius),
+          static_cast<float>(Extended(sineTable[angle]) * radius),
+          static_cast<float>(40 * Extended(sineTable[32 * point]) + rise)};
       const SpringVertex& v = modelVertices[ring * ringPoints + point];
       ASSERT_TRUE(sameBits(&v, &expected, sizeof expected)) << ring << " " << point;
     }
