@@ -1,6 +1,8 @@
 #pragma once
 
+#if !MODE13_PORTABLE_EXTENDED
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -23,7 +25,8 @@
 // rounding of r - b and r + b themselves, at most u |r +- b| each.
 //
 // A stage's fast path is written once over the lane count, in a file of its own built at
-// both widths (stage_widths.inc), on the helpers of exact_filter_lanes.inc. The bounds do
-// not depend on the width.
+// each width the build has (stage_widths.inc), on the helpers of exact_filter_lanes.inc:
+// SSE2 and AVX on x86-64, or portable vector code with MODE13_PORTABLE_EXTENDED. The
+// bounds depend neither on the width nor on the helpers' implementation.
 
 inline constexpr double doubleUlp = 0x1p-52;  // u

@@ -4,7 +4,7 @@ namespace {
 
 // Chosen at the first use, which may come before the other static objects are made.
 std::int32_t& chosenLaneCount() {
-  static std::int32_t lanes = processorHasAvx() ? 4 : 2;
+  static std::int32_t lanes = fourLanesAvailable() ? 4 : 2;
   return lanes;
 }
 
@@ -12,13 +12,17 @@ std::int32_t& chosenLaneCount() {
 
 std::int32_t stageLaneCount() { return chosenLaneCount(); }
 
-bool processorHasAvx() {
+bool fourLanesAvailable() {
+#if MODE13_PORTABLE_EXTENDED
+  return false;
+#else
   __builtin_cpu_init();  // needed where this runs before the runtime's own start-up
   return __builtin_cpu_supports("avx");
+#endif
 }
 
 bool chooseStageLaneCount(std::int32_t lanes) {
-  if (lanes != 2 && !(lanes == 4 && processorHasAvx())) return false;
+  if (lanes != 2 && !(lanes == 4 && fourLanesAvailable())) return false;
   chosenLaneCount() = lanes;
   return true;
 }

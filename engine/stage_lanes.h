@@ -2,18 +2,28 @@
 
 #include <cstdint>
 
-// The per-vertex and per-face stages compute in double, two a register (SSE2, which every
-// x86-64 processor has) or four (AVX), to the same bits at either width. They start at
-// four where the processor and the system run AVX, else at two; tests choose each width.
+// The per-vertex and per-face stages compute in double, several a register, to the same
+// bits at each width. The x86-64 code has two widths: two doubles a register (SSE2, which
+// every x86-64 processor has) and four (AVX), and starts at four where the processor and
+// the system run AVX. The portable code (MODE13_PORTABLE_EXTENDED) has one: two doubles a
+// register. Tests choose each width the build has.
+
+// The widths this build has code for.
+#if MODE13_PORTABLE_EXTENDED
+inline constexpr std::int32_t builtStageLaneCounts[] = {2};
+#else
+inline constexpr std::int32_t builtStageLaneCounts[] = {2, 4};
+#endif
 
 // The count of doubles a register of the following stage calls: 2 or 4.
 std::int32_t stageLaneCount();
 
-// True where the processor has AVX and the system keeps its registers.
-bool processorHasAvx();
+// True where the build has four-lane code and the processor and the system run it: AVX,
+// with its registers kept by the system.
+bool fourLanesAvailable();
 
-// The following stage calls compute `lanes` doubles a register: 2, or 4 where the processor
-// has AVX. Any other count is refused with false, and the width stays as it was.
+// The following stage calls compute `lanes` doubles a register: 2, or 4 where four lanes
+// are available. Any other count is refused with false, and the width stays as it was.
 bool chooseStageLaneCount(std::int32_t lanes);
 
 // Of a stage's two versions, the one for the chosen width.

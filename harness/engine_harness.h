@@ -38,9 +38,6 @@ class RoundingMode {
   int previous_;
 };
 
-// The stages' widths: two and four doubles a register.
-inline constexpr std::int32_t stageLaneCounts[] = {2, 4};
-
 class StageWidth {
  public:
   StageWidth() = default;
@@ -48,7 +45,7 @@ class StageWidth {
   StageWidth(const StageWidth&) = delete;
   StageWidth& operator=(const StageWidth&) = delete;
 
-  // As chooseStageLaneCount: false where the processor cannot run that width.
+  // As chooseStageLaneCount: false where the build or the processor has no such width.
   bool choose(std::int32_t lanes) { return chooseStageLaneCount(lanes); }
 
  private:

@@ -1,6 +1,6 @@
-// The stages' width: chosen at start by what the processor runs, and only where it runs
-// it; and no AVX instruction anywhere in the programs but in the stages' four-lane code,
-// so that they run on every x86-64 processor.
+// The stages' width: chosen at start by what the build has and the processor runs, and
+// only where it runs it; and no AVX instruction anywhere in the programs but in the x86-64
+// build's four-lane code, so that they run on every x86-64 processor.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,23 @@
 namespace mode13::test {
 namespace {
 
-TEST(StageWidths, StartAtFourLanesWhereTheProcessorHasAvxAndTakeOnlyWidthsItRuns) {
-  ASSERT_EQ(stageLaneCount(), processorHasAvx() ? 4 : 2);
+// The portable build has no four-lane code; the x86-64 build's runs where there is AVX.
+#if MODE13_PORTABLE_EXTENDED
+constexpr bool fourLaneCodeBuilt = false;
+bool fourLanesRun() { return false; }
+#else
+constexpr bool fourLaneCodeBuilt = true;
+bool fourLanesRun() { return __builtin_cpu_supports("avx"); }
+#endif
+
+TEST(StageWidths, StartAtFourLanesWhereTheyRunAndTakeOnlyWidthsThatRun) {
+  ASSERT_EQ(fourLanesAvailable(), fourLanesRun());
+  ASSERT_EQ(stageLaneCount(), fourLanesRun() ? 4 : 2);
   const struct {
     std::int32_t lanes;
     bool taken;
-  } cases[] = {{2, true}, {4, processorHasAvx()}, {0, false}, {1, false},
-               {3, false}, {8, false},            {-4, false}};
+  } cases[] = {{2, true}, {4, fourLanesRun()}, {0, false}, {1, false},
+               {3, false}, {8, false},         {-4, false}};
   for (const auto& c : cases) {
     ASSERT_TRUE(chooseStageLaneCount(2));
     EXPECT_EQ(chooseStageLaneCount(c.lanes), c.taken) << c.lanes;
@@ -63,7 +73,7 @@ TEST(StageWidths, OnlyTheStagesFourLaneCodeUsesAvx) {
       ADD_FAILURE() << program << ": " << instructions << " AVX instructions in " << function;
     }
     const bool hasStages = std::string(program).starts_with("spring");
-    EXPECT_EQ(fourLaneFunctions > 0, hasStages) << program;
+    EXPECT_EQ(fourLaneFunctions > 0, hasStages && fourLaneCodeBuilt) << program;
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Tests of the engine run at each width of its stages: two doubles a register, and four,
-// skipped where the processor has no AVX. A suite's fixture derives from AtEachStageWidth
-// (with the width as its whole parameter) or keeps a StageWidth of its own.
+// Tests of the engine run at each width of its stages that the build has: two doubles a
+// register, and in the x86-64 build four, skipped where the processor has no AVX. A suite's
+// fixture derives from AtEachStageWidth (with the width as its whole parameter) or keeps a
+// StageWidth of its own.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class AtEachStageWidth : public ::testing::TestWithParam<std::int32_t> {
   StageWidth width_;
 };
 
-inline const auto eachStageWidth = ::testing::ValuesIn(stageLaneCounts);
+inline const auto eachStageWidth = ::testing::ValuesIn(builtStageLaneCounts);
 
 inline std::string laneCountParamName(const ::testing::TestParamInfo<std::int32_t>& info) {
   return laneCountName(info.param);
