@@ -57,38 +57,50 @@ inline StepDivisor stepDivisor(std::int32_t n) {
 
 // For finite floats, to - from is exact in double where either is zero or their exponents
 // lie at most 28 apart: the difference then spans at most 53 bits (24 of the smaller and
-// the gap, plus one for a carry). A quotient with no rest is a power of two, so with an
-// exact difference the double product is exact, as the extended one is. (Infinities and
-// NaNs go the long way, where the NaN's bits are the x87's.)
-inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
+// the gap, plus one for a carry). (Infinities and NaNs go the long way, where the NaN's
+// bits are the x87's.)
+inline bool exactDifference(float to, float from) {
   const auto exponent = [](float value) {
     const int field = static_cast<int>(std::bit_cast<std::uint32_t>(value) >> 23 & 0xFF);
     return field > 0 ? field : 1;
   };
   const int a = exponent(to), b = exponent(from);
-  return perStep.rest == 0 && a < 0xFF && b < 0xFF &&
-         (to == 0 || from == 0 || std::abs(a - b) <= 28);
+  return a < 0xFF && b < 0xFF && (to == 0 || from == 0 || std::abs(a - b) <= 28);
 }
+
+// A quotient with no rest is a power of two, so with an exact difference the double
+// product is exact, as the extended one is.
+inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
+  return perStep.rest == 0 && exactDifference(to, from);
+}
+
+// Where the bound does not settle a step: toward zero the straddle, else the extended
+// computation. Out of line, so that the rare path takes no registers from the spans.
+[[gnu::noinline, gnu::cold]] std::int32_t unsettledRoundedStep(float to, float from,
+                                                              const StepDivisor& perStep,
+                                                              float scale);
+[[gnu::noinline, gnu::cold]] float unsettledFloatStep(float to, float from,
+                                                     const StepDivisor& perStep);
 
 // The errors: the difference's, the quotient's leading part's and the product's, u of the
 // result each (boundOf).
 [[gnu::always_inline]] inline std::int32_t roundedStep(const float& to, const float& from,
                                                        const StepDivisor& perStep, float scale) {
-  const double product = ((static_cast<double>(to) - from) * perStep.leading) * scale;
-  std::int32_t step;
+  const double product = ((static_cast<double>(to) - from) * scale) * perStep.leading;
   if (exactInDouble(to, from, perStep)) return roundDoubleToInt32(product);
+  std::int32_t step;
   if (settlesToInt32(product, boundOf(product), step)) return step;
-  return roundToInt32(((Extended(to) - from) * (Extended(perStep.leading) + perStep.rest)) * scale);
+  return unsettledRoundedStep(to, from, perStep, scale);
 }
 
 // A zero product comes from equal floats only, and has the difference's sign in both.
 [[gnu::always_inline]] inline float floatStep(const float& to, const float& from,
                                               const StepDivisor& perStep) {
   const double product = (static_cast<double>(to) - from) * perStep.leading;
-  float step;
   if (product == 0 || exactInDouble(to, from, perStep)) return static_cast<float>(product);
+  float step;
   if (settlesToFloat(product, boundOf(product), step)) return step;
-  return static_cast<float>((Extended(to) - from) * (Extended(perStep.leading) + perStep.rest));
+  return unsettledFloatStep(to, from, perStep);
 }
 
 #endif

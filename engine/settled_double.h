@@ -37,3 +37,18 @@ inline bool settlesToInt32(double r, double bound, std::int32_t& rounded) {
   rounded = roundDoubleToInt32(r - bound);
   return rounded != INT32_MIN && rounded == roundDoubleToInt32(r + bound);
 }
+
+// Toward zero, where the exact value x = a b + c of doubles (with c small beside a b) lies a
+// hair from a float or integer t that a bound straddles: the result is t where x >= t in
+// magnitude, and the next one toward zero where x is below it, for the extended result as
+// for any other rounded toward zero. The sign of x - t comes from a b = p + e (e exact, by a
+// fused multiply-add) and p - t (exact: p lies within a factor of two of t): +1, -1, or 0
+// where the sum is too close to zero for its roundings to tell.
+inline int signAgainst(double a, double b, double c, double t) {
+  const double p = a * b;
+  const double e = std::fma(a, b, -p);
+  const double near = (p - t) + e;
+  const double sum = near + c;
+  if (std::fabs(sum) <= eightDoubleUlps * (std::fabs(near) + std::fabs(c))) return 0;
+  return sum > 0 ? 1 : -1;
+}
