@@ -1,7 +1,7 @@
 // The conversions of the stages' lane helpers at two lanes, as this build has them (SSE2, or
-// the portable code): they must round as the x87 does, in the current mode, and give the
-// integer indefinite for a NaN or a value out of range, which never settles. The x86-64
-// hardware does all of that itself; the portable code must, on any processor.
+// the portable code): they must round as the x87 does, in the current mode, and never
+// settle on the integer indefinite, which the x87 gives for a NaN or a value out of range.
+// The x86-64 hardware does all of that itself; the portable code must, on any processor.
 //
 // The values pass through volatile variables: this file is not built with
 // -frounding-math, and the compiler must neither fold the conversions in its own mode nor
@@ -39,12 +39,14 @@ lanes::Doubles opaqueDoubles(double first, double second) {
 
 constexpr int modes[] = {FE_TONEAREST, FE_TOWARDZERO};
 
+// A value, and the integer it rounds to to nearest and toward zero; the integer
+// indefinite where it never settles.
 struct Int32Case {
   double value;
   std::int32_t toNearest, towardZero;
 };
 
-constexpr std::int32_t indefinite = INT32_MIN;
+constexpr std::int32_t unsettled = INT32_MIN;
 
 const Int32Case int32Cases[] = {
     {2.5, 2, 2},
@@ -56,43 +58,53 @@ const Int32Case int32Cases[] = {
     {-0.0, 0, 0},
     {-1e-300, 0, 0},
     {2147483647.4, 2147483647, 2147483647},
-    {2147483647.5, indefinite, 2147483647},  // to nearest 2^31, one past the range
-    {2147483648.0, indefinite, indefinite},
-    {-2147483647.5, -2147483647 - 1, -2147483647},
-    {-2147483649.0, indefinite, indefinite},
-    {0x1p51 + 0.5, indefinite, indefinite},
-    {0x1p52 + 1, indefinite, indefinite},
-    {-1e300, indefinite, indefinite},
-    {INFINITY, indefinite, indefinite},
-    {-INFINITY, indefinite, indefinite},
-    {NAN, indefinite, indefinite},
+    {2147483647.5, unsettled, 2147483647},  // to nearest 2^31, one past the range
+    {2147483648.0, unsettled, unsettled},
+    {-2147483646.5, -2147483646, -2147483646},
+    {-2147483647.5, unsettled, -2147483647},  // to nearest the indefinite's own value
+    {-2147483649.0, unsettled, unsettled},
+    {0x1p51 + 0.5, unsettled, unsettled},
+    {0x1p52 + 1, unsettled, unsettled},
+    {-1e300, unsettled, unsettled},
+    {INFINITY, unsettled, unsettled},
+    {-INFINITY, unsettled, unsettled},
+    {NAN, unsettled, unsettled},
 };
 
-TEST(ExactFilterLanes, Int32sRoundInTheCurrentModeWithTheIndefiniteOutOfRange) {
+TEST(ExactFilterLanes, Int32sSettleOnTheIntegerOfTheCurrentModeAndOnlyInRange) {
   for (const int mode : modes) {
     const RoundingMode rounding(mode);
     for (const Int32Case& c : int32Cases) {
       const std::int32_t expected = mode == FE_TONEAREST ? c.toNearest : c.towardZero;
       for (const int lane : {0, 1}) {
-        const lanes::Int32s rounded = lanes::toInt32s(
-            lane == 0 ? opaqueDoubles(c.value, 1.0) : opaqueDoubles(1.0, c.value));
-        EXPECT_EQ(opaque(lanes::int32Lane(rounded, lane)), expected) << c.value << " in lane " << lane << ", mode " << mode;
+        const lanes::Doubles r =
+            lane == 0 ? opaqueDoubles(c.value, 1.0) : opaqueDoubles(1.0, c.value);
+        lanes::Int32s rounded;
+        const int bits = opaque(lanes::settledLanes(
+            lanes::settledInt32s(r, opaqueDoubles(0.0, 0.0), rounded)));
+        const bool settled = (bits >> lane & 1) != 0;
+        EXPECT_EQ(settled, expected != unsettled)
+            << c.value << " in lane " << lane << ", mode " << mode;
+        if (settled) {
+          EXPECT_EQ(opaque(lanes::int32Lane(rounded, lane)), expected) << c.value;
+        }
       }
     }
   }
 }
 
-TEST(ExactFilterLanes, Int32sSettleOnlyOnOneIntegerInRange) {
+TEST(ExactFilterLanes, Int32sSettleOnlyWhereBothEndsRoundAlike) {
   const struct {
     double r, bound;
     bool settled;
   } cases[] = {
       {5.25, 0.1, true},
-      {5.5, 0.01, false},  // 5.49 and 5.51 round apart in either mode
-      {-2147483648.0, 1e-6, false},  // both ends the indefinite, though a true value
-      {3e9, 1.0, false},
-      {NAN, 0.0, false},
+      {5.5, 0.01, false},           // 5.49 and 5.51 round apart
+      {2147483647.3, 0.3, false},   // one end rounds out of range
+      {3e9, 0.1, false},            // both ends out of range, and alike
+      {-2147483648.0, 0.1, false},  // both ends the indefinite's own value
       {5.25, NAN, false},
+      {5.25, INFINITY, false},
   };
   const RoundingMode rounding(FE_TONEAREST);
   for (const auto& c : cases) {
@@ -109,13 +121,13 @@ struct FloatCase {
 };
 
 const FloatCase floatCases[] = {
-    {1 + 0x1p-24, 1.0f, 1.0f},                               // a tie, to the even float
-    {1 + 0x3p-24, 1 + 0x1p-22f, 1 + 0x1p-23f},               // a tie, to the even float
+    {1 + 0x1p-24, 1.0f, 1.0f},                  // a tie, to the even float
+    {1 + 0x3p-24, 1 + 0x1p-22f, 1 + 0x1p-23f},  // a tie, to the even float
     {-(1 + 0x3p-24), -(1 + 0x1p-22f), -(1 + 0x1p-23f)},
     {0x1.fffffefffffffp127, FLT_MAX, FLT_MAX},
     {1e39, INFINITY, FLT_MAX},
     {-1e39, -INFINITY, -FLT_MAX},
-    {0x1p-150, 0.0f, 0.0f},                                  // a tie below the least float
+    {0x1p-150, 0.0f, 0.0f},  // a tie below the least float
     {0x1.8p-149, 0x1p-148f, 0x1p-149f},
 };
 
