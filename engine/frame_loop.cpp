@@ -1,5 +1,6 @@
 #include "engine/frame_loop.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/engine_state.h"
@@ -35,11 +36,15 @@ void countFrame(int clockSeconds) {
 }
 
 void clearDepthBuffer() {
+#if !MODE13_PORTABLE_EXTENDED
   // One string store: it fills whole cache lines at a time, twice as fast as a loop of
   // 16-byte stores.
   void* depths = depthBuffer;
   std::size_t count = pc::frameBytes;
   __asm__ volatile("rep stosl" : "+D"(depths), "+c"(count) : "a"(clearedDepth) : "memory");
+#else
+  std::fill_n(depthBuffer, pc::frameBytes, clearedDepth);
+#endif
 }
 
 void clearFrameBuffer() {

@@ -1,6 +1,8 @@
 #include "engine/occlusion.h"
 
+#if !MODE13_PORTABLE_EXTENDED
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 
@@ -29,6 +31,8 @@ constexpr std::int32_t depthSlack = 16384;
 // start and one a row from the rounding of its step, over at most 65 rows in two sections.
 constexpr std::int32_t xMargin = 256;
 
+#if !MODE13_PORTABLE_EXTENDED
+
 __m128i load4(const std::int32_t* depths) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(depths));
 }
@@ -50,6 +54,22 @@ bool allNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left, std
   return true;
 }
 
+#else
+
+// As above, a column at a time, which the compiler may vectorise for any processor.
+bool allNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left, std::int32_t right,
+                   std::int32_t bound) {
+  for (std::int32_t row = top; row <= bottom; ++row) {
+    const std::int32_t* depths = depthBuffer + row * pc::screenColumns;
+    bool nearer = true;
+    for (std::int32_t column = left; column <= right; ++column) nearer &= depths[column] < bound;
+    if (!nearer) return false;
+  }
+  return true;
+}
+
+#endif
+
 // The drawn depths in blocks of 4 rows by 8 columns: each block's largest depth, shifted
 // right by 16. A depth in a block is at most (entry << 16) + 0xFFFF.
 constexpr std::int32_t blockRowShift = 2, blockColumnShift = 3;
@@ -70,6 +90,8 @@ bool blocksNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left,
   return true;
 }
 
+#if !MODE13_PORTABLE_EXTENDED
+
 // The top halves of four rows of eight depths: the odd 16-bit lanes of the maximum hold
 // the top halves' maxima, which the last two steps gather into lane 1.
 std::int16_t blockDepth(const std::int32_t* depths) {
@@ -82,6 +104,19 @@ std::int16_t blockDepth(const std::int32_t* depths) {
   top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
   return static_cast<std::int16_t>(_mm_extract_epi16(top, 1));
 }
+
+#else
+
+// The largest top half (signed, as a 16-bit value) of four rows of eight depths.
+std::int16_t blockDepth(const std::int32_t* depths) {
+  std::int16_t top = INT16_MIN;
+  for (std::int32_t row = 0; row < blockRows; ++row)
+    for (std::int32_t column = 0; column < blockColumns; ++column)
+      top = std::max(top, static_cast<std::int16_t>(depths[row * pc::screenColumns + column] >> 16));
+  return top;
+}
+
+#endif
 
 // triangleReach, kept inline in the hidden test, which asks it of every triangle facing away.
 [[gnu::always_inline]] inline bool reachOf(const PlacedCorner& first, const PlacedCorner& second,
