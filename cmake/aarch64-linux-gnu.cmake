@@ -14,6 +14,9 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 unset(ENV{PKG_CONFIG_PATH})
 
-# Where the cross compiler's own C and C++ runtime lives: qemu finds the dynamic loader
-# and libstdc++ there, and the arm64 libraries in their usual folders.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# What is built runs on the arm64 packages' own loader, C library and libstdc++ (libc6
+# and libstdc++6 of arm64, which the -dev packages bring). Not on the cross compiler's
+# copies in /usr/aarch64-linux-gnu (qemu's -L): those are of another release than the
+# arm64 libc6, and a loader of one release with the C library of another hangs a forked
+# child.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
