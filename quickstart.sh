@@ -4,7 +4,8 @@
 #       install what is missing, build, run springlit (or the program, with the arguments)
 #   ./quickstart.sh test
 #       install what is missing, build, run the whole test suite, then again under the
-#       sanitizers, then the fuzzers
+#       sanitizers; build for 64-bit ARM and run the programs' tests and the package's
+#       under qemu-aarch64; then the fuzzers
 # Packages are installed with apt-get, through sudo unless already root; apt's output is
 # kept in a file and shown only when it fails.
 set -euo pipefail
@@ -13,6 +14,12 @@ cd "$(dirname "$0")"
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev libbenchmark-dev valgrind xvfb xdotool evilwm imagemagick python3-pil tmux
                console-setup-linux util-linux clang libclang-rt-14-dev qemu-user dpkg-dev)
+# For the build for 64-bit ARM: the cross compiler and Debian's arm64 libraries, installed
+# beside the native ones (libstdc++6 for dpkg-shlibdeps to read; the cross compiler's own
+# copy is no package's). SDL2 for arm64 is left out, some 170 packages: that build is
+# without the window host where it is not installed.
+cross_packages=(g++-aarch64-linux-gnu libpng-dev:arm64 libgif-dev:arm64 libgtest-dev:arm64
+                libstdc++6:arm64)
 
 # Runs a command as root: through sudo unless already root. Variables given as NAME=value
 # before the command reach it either way (sudo drops those of the environment).
@@ -41,6 +48,11 @@ install_missing() {
   fi
 }
 
+# dpkg installs arm64 packages once it knows the architecture.
+add_arm64_architecture() {
+  dpkg --print-foreign-architectures | grep -qx arm64 || as_root dpkg --add-architecture arm64
+}
+
 build() {
   local folder=$1
   shift
@@ -61,13 +73,19 @@ case "${1:-run}" in
     exec "build/bin/$program" "${@:3}"
     ;;
   test)
-    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    add_arm64_architecture
+    install_missing "${build_packages[@]}" "${test_packages[@]}" "${cross_packages[@]}"
     # The suite runs twice: as built for use, and under the address and undefined-behaviour
     # sanitizers, where any finding fails the run.
     build build -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
     ctest --test-dir build --output-on-failure -j"$(nproc)"
     build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+    # The whole tree for 64-bit ARM; its programs' tests (both spring programs' frames
+    # against the same pinned hashes, every program's runs) and its package, under qemu.
+    build build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+      -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
+    ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" -L emulated
     fuzz/run.sh 20
     ;;
   *)
