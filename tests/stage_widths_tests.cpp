@@ -62,6 +62,9 @@ std::map<std::string, int> functionsWithAvx(const std::string& program) {
 }
 
 TEST(StageWidths, OnlyTheStagesFourLaneCodeUsesAvx) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "no AVX to look for: the programs are built for another processor";
+#endif
   for (const char* program : {"springlit", "springnormal", "chargen", "shipfly"}) {
     const std::map<std::string, int> functions = functionsWithAvx(program);
     int fourLaneFunctions = 0;
