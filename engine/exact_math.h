@@ -11,6 +11,11 @@
 // conversion costs more than the rest of a rasterizer's span set-up. roundToInt32 of an
 // Extended is the seam's (engine/extended.h).
 
+// Whether a 64-bit integer is a signed 32-bit one: one unsigned compare.
+inline bool inInt32Range(long long value) {
+  return static_cast<unsigned long long>(value) + 0x80000000ULL <= 0xFFFFFFFFULL;
+}
+
 #if !MODE13_PORTABLE_EXTENDED
 
 inline std::int32_t roundDoubleToInt32(double value) {
@@ -32,11 +37,11 @@ inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
 
 // llrint rounds in the current mode and is one or two instructions on every processor
 // (with errno off, as the engine is built); what it gives outside the 64-bit range differs
-// between processors, so the range is checked on its result, and a NaN before.
+// between processors, so the range is checked on its result, and a NaN, which some give as
+// 0, by the value itself.
 inline std::int32_t roundDoubleToInt32(double value) {
   const long long rounded = std::llrint(value);
-  if (value != value || rounded < INT32_MIN || rounded > INT32_MAX) return INT32_MIN;
-  return static_cast<std::int32_t>(rounded);
+  return inInt32Range(rounded) && value == value ? static_cast<std::int32_t>(rounded) : INT32_MIN;
 }
 
 inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {

@@ -21,6 +21,7 @@
 static_assert(LDBL_MANT_DIG == 64, "the x87 seam needs long double to be the x87's format");
 
 using Extended = long double;
+inline constexpr bool portableExtended = false;
 
 // fsqrt: the engine is built without errno, so no library call.
 inline Extended squareRoot(Extended value) { return std::sqrt(value); }
@@ -39,6 +40,8 @@ inline std::int32_t roundToInt32(Extended value) {
 #include <cfenv>
 
 #include "engine/portable_extended.h"
+
+inline constexpr bool portableExtended = true;
 
 // The mode the program runs in, read where each operation rounds: fesetround sets it once
 // at the program's start, and tests set and restore it around themselves.

@@ -74,8 +74,8 @@ inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
   return perStep.rest == 0 && exactDifference(to, from);
 }
 
-// Where the bound does not settle a step: toward zero the straddle, else the extended
-// computation. Out of line, so that the rare path takes no registers from the spans.
+// Where the bound does not settle a step: toward zero or to nearest the straddle, else the
+// extended computation. Out of line, so that the rare path takes no registers from the spans.
 [[gnu::noinline, gnu::cold]] std::int32_t unsettledRoundedStep(float to, float from,
                                                               const StepDivisor& perStep,
                                                               float scale);
@@ -97,8 +97,9 @@ inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
 [[gnu::always_inline]] inline float floatStep(const float& to, const float& from,
                                               const StepDivisor& perStep) {
   const double product = (static_cast<double>(to) - from) * perStep.leading;
-  if (product == 0 || exactInDouble(to, from, perStep)) return static_cast<float>(product);
   float step;
+  if (product == 0 || exactInDouble(to, from, perStep))
+    return static_cast<float>(product);
   if (settlesToFloat(product, boundOf(product), step)) return step;
   return unsettledFloatStep(to, from, perStep);
 }

@@ -32,23 +32,27 @@ inline bool settlesToFloat(double r, double bound, float& rounded) {
   return rounded == static_cast<float>(r + bound) && rounded != 0;
 }
 
-// The integer indefinite 0x80000000 (a NaN, or a value out of range) never settles.
+// The integer indefinite 0x80000000 (a NaN, or a value out of range) never settles. The two
+// ends are compared as they convert, and the range and a NaN (whose bound is a NaN, and
+// whose ends are not ordered) checked once.
 inline bool settlesToInt32(double r, double bound, std::int32_t& rounded) {
-  rounded = roundDoubleToInt32(r - bound);
-  return rounded != INT32_MIN && rounded == roundDoubleToInt32(r + bound);
+  const double low = r - bound, high = r + bound;
+  const long long lowRounded = std::llrint(low);
+  rounded = static_cast<std::int32_t>(lowRounded);
+  return lowRounded == std::llrint(high) && low <= high && inInt32Range(lowRounded) &&
+         rounded != INT32_MIN;
 }
 
-// Toward zero, where the exact value x = a b + c of doubles (with c small beside a b) lies a
-// hair from a float or integer t that a bound straddles: the result is t where x >= t in
-// magnitude, and the next one toward zero where x is below it, for the extended result as
-// for any other rounded toward zero. The sign of x - t comes from a b = p + e (e exact, by a
-// fused multiply-add) and p - t (exact: p lies within a factor of two of t): +1, -1, or 0
-// where the sum is too close to zero for its roundings to tell.
-inline int signAgainst(double a, double b, double c, double t) {
+// Which side of a float or integer t that a bound straddles the exact value x = a b + c
+// lies on, for doubles a, b, t and a small term c beside a b, computed with errors of at most
+// u of cMagnitude: +1, -1, or 0 where the sum is too close to zero for its roundings to
+// tell. a b = p + e with e exact (a fused multiply-add, exact in any mode), and p - t is
+// exact since p lies within a factor of two of t.
+inline int signAgainst(double a, double b, double c, double t, double cMagnitude) {
   const double p = a * b;
   const double e = std::fma(a, b, -p);
   const double near = (p - t) + e;
   const double sum = near + c;
-  if (std::fabs(sum) <= eightDoubleUlps * (std::fabs(near) + std::fabs(c))) return 0;
+  if (std::fabs(sum) <= eightDoubleUlps * (std::fabs(near) + cMagnitude)) return 0;
   return sum > 0 ? 1 : -1;
 }

@@ -1,6 +1,8 @@
 #include "engine/spring_mesh.h"
 
+#include <cfenv>
 #include <cmath>
+#include <cstring>
 
 #include "engine/animation.h"
 #include "engine/engine_state.h"
@@ -24,32 +26,34 @@ struct Tube {
 
 #if MODE13_PORTABLE_EXTENDED
 
-// The extended product or sum of two doubles rounded to float, from double where that
-// settles it (engine/settled_double.h). An exact zero product or sum is the same in both.
-float floatOfProduct(double a, double b) {
+// The extended product or sum rounded to float, from double where that settles it
+// (engine/settled_double.h), and else from the tube's extended value. The tube's doubles
+// need not hold its extended values exactly: their rounding is one more error of u within
+// the bound. An exact zero product (from a zero sine) is the same in both.
+float floatOfProduct(double a, double b, const Extended& bExact) {
   const double p = a * b;
   float rounded;
   if (p == 0) return static_cast<float>(p);
   if (settlesToFloat(p, boundOf(p), rounded)) return rounded;
-  return static_cast<float>(Extended(a) * b);
+  return static_cast<float>(Extended(a) * bExact);
 }
 
-float floatOfSum(double a, double b) {
+float floatOfSum(double a, const Extended& aExact, double b) {
   const double s = a + b;
   float rounded;
-  if (s == 0) return static_cast<float>(s);
   if (settlesToFloat(s, boundOf(s), rounded)) return rounded;
-  return static_cast<float>(Extended(a) + b);
+  return static_cast<float>(aExact + b);
 }
 
 #endif
 
-float floatOfProduct(Extended a, Extended b) { return static_cast<float>(a * b); }
-float floatOfSum(Extended a, Extended b) { return static_cast<float>(a + b); }
+float floatOfProduct(Extended a, Extended b, const Extended&) { return static_cast<float>(a * b); }
+float floatOfSum(Extended a, const Extended&, Extended b) { return static_cast<float>(a + b); }
 
-// Real is double where the doubles hold every extended value of the rings exactly.
+// Real is double where the doubles serve: where they hold every extended value of the rings
+// exactly, or in portable code, where the bounds cover their rounding.
 template <typename Real>
-void buildRings(const Tube<Real>& tube, SpringVertex* vertices) {
+void buildRings(const Tube<Real>& tube, const Tube<Extended>& exact, SpringVertex* vertices) {
   const Real f = coilFactor;
   for (int ring = 0; ring < springRings; ++ring) {
     // Each ring sits at a whole table angle: the rounding comes before the lookup. The
@@ -61,9 +65,9 @@ void buildRings(const Tube<Real>& tube, SpringVertex* vertices) {
     const Real rise = ((((8 * ring) * f) - 256) - 256) * Real(0.5);
     SpringVertex* points = vertices + ring * ringPoints;
     for (int point = 0; point < ringPoints; ++point)
-      points[point] = {floatOfProduct(ringCosine, tube.radius[point]),
-                       floatOfProduct(ringSine, tube.radius[point]),
-                       floatOfSum(tube.height[point], rise)};
+      points[point] = {floatOfProduct(ringCosine, tube.radius[point], exact.radius[point]),
+                       floatOfProduct(ringSine, tube.radius[point], exact.radius[point]),
+                       floatOfSum(tube.height[point], exact.height[point], rise)};
   }
 }
 
@@ -72,28 +76,58 @@ void buildRings(const Tube<Real>& tube, SpringVertex* vertices) {
 // most 49 bits.
 bool risesAreExactInDouble(float f) { return std::fabs(f) >= 0x1p-8f && std::fabs(f) < 0x1p8f; }
 
+// The tube from the sine table's entries at its points' angles, kept from one frame to the
+// next: it changes only with those entries or with the rounding mode (a test may change
+// either), so it is made anew only then.
+struct TubeFromSines {
+  float sines[2 * ringPoints];
+  int roundingMode = -1;
+  Tube<Extended> tube;
+  Tube<double> tubeInDouble;
+  bool exactInDouble;
+};
+TubeFromSines tubeFromSines;
+
+void makeTube(TubeFromSines& t) {
+  t.exactInDouble = true;
+  for (int point = 0; point < ringPoints; ++point) {
+    t.tube.radius[point] = 90 * Extended(t.sines[2 * point + 1]) + 110;
+    t.tube.height[point] = 40 * Extended(t.sines[2 * point]);
+    t.tubeInDouble.radius[point] = static_cast<double>(t.tube.radius[point]);
+    t.tubeInDouble.height[point] = static_cast<double>(t.tube.height[point]);
+    t.exactInDouble = t.exactInDouble && t.tubeInDouble.radius[point] == t.tube.radius[point] &&
+                      t.tubeInDouble.height[point] == t.tube.height[point];
+  }
+}
+
+const TubeFromSines& currentTube() {
+  float sines[2 * ringPoints];
+  for (int point = 0; point < ringPoints; ++point) {
+    sines[2 * point] = sineTable[32 * point];
+    sines[2 * point + 1] = sineTable[32 * point + quarterTurn];
+  }
+  TubeFromSines& t = tubeFromSines;
+  const int mode = std::fegetround();
+  if (mode != t.roundingMode || std::memcmp(sines, t.sines, sizeof sines) != 0) {
+    std::memcpy(t.sines, sines, sizeof sines);
+    t.roundingMode = mode;
+    makeTube(t);
+  }
+  return t;
+}
+
 }  // namespace
 
 void buildSpringVertices(SpringVertex* vertices) {
-  Tube<Extended> tube;
-  Tube<double> tubeInDouble;
-  bool exactInDouble = risesAreExactInDouble(coilFactor);
-  for (int point = 0; point < ringPoints; ++point) {
-    const int tubeAngle = 32 * point;
-    tube.radius[point] = 90 * Extended(sineTable[tubeAngle + quarterTurn]) + 110;
-    tube.height[point] = 40 * Extended(sineTable[tubeAngle]);
-    tubeInDouble.radius[point] = static_cast<double>(tube.radius[point]);
-    tubeInDouble.height[point] = static_cast<double>(tube.height[point]);
-    exactInDouble = exactInDouble && tubeInDouble.radius[point] == tube.radius[point] &&
-                    tubeInDouble.height[point] == tube.height[point];
-  }
+  const TubeFromSines& t = currentTube();
   // The x87 multiplies by a double from memory far faster than it loads an extended
   // value; where the doubles hold the extended values exactly (as they do for the sine
   // table built in either mode) the products and sums are the same.
-  if (exactInDouble) [[likely]]
-    buildRings(tubeInDouble, vertices);
+  if ((t.exactInDouble || portableExtended) && risesAreExactInDouble(coilFactor))
+      [[likely]]
+    buildRings(t.tubeInDouble, t.tube, vertices);
   else
-    buildRings(tube, vertices);
+    buildRings(t.tube, t.tube, vertices);
 }
 
 void buildTriangleList(TriangleIndices* triangles) {
