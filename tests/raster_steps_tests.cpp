@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cstdint>
+#include <random>
+
+#include "engine/raster_steps.h"
+#include "engine/reciprocals.h"
+#include "harness/engine_harness.h"
+
+// The portable rasterizer's steps against the x87's own: a float difference times the
+// extended 1/n, rounded once, to an integer after a scale or to float. Only a portable
+// build on x86-64 has both; elsewhere the frames' pinned hashes stand for it.
+
+namespace mode13::test {
+namespace {
+
+#if MODE13_PORTABLE_EXTENDED && defined(__x86_64__)
+
+// The x87 computation, kept from folding by volatile operands.
+std::int32_t x87RoundedStep(float to, float from, std::int32_t n, float scale) {
+  const volatile long double divisor = n > 0 ? n : 1;
+  const long double product = ((static_cast<long double>(to) - from) * (1 / divisor)) * scale;
+  std::int32_t result;
+  __asm__("fistpl %0" : "=m"(result) : "t"(product) : "st");
+  return result;
+}
+
+float x87FloatStep(float to, float from, std::int32_t n) {
+  const volatile long double divisor = n > 0 ? n : 1;
+  return static_cast<float>((static_cast<long double>(to) - from) * (1 / divisor));
+}
+
+struct StepCase {
+  float to, from;
+  std::int32_t n;
+};
+
+void expectStepsAsTheX87s(const StepCase& c) {
+  const StepDivisor divisor = stepDivisor(c.n);
+  for (const float scale : {65536.0f, 256.0f})
+    ASSERT_EQ(roundedStep(c.to, c.from, divisor, scale), x87RoundedStep(c.to, c.from, c.n, scale))
+        << c.to << " - " << c.from << " over " << c.n << " times " << scale;
+  ASSERT_EQ(std::bit_cast<std::uint32_t>(floatStep(c.to, c.from, divisor)),
+            std::bit_cast<std::uint32_t>(x87FloatStep(c.to, c.from, c.n)))
+      << c.to << " - " << c.from << " over " << c.n;
+}
+
+class RasterSteps : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { buildReciprocalTable(); }
+  RoundingMode mode_{GetParam()};
+};
+
+// Differences that divide into integers, halves and floats, where a bound straddles and
+// the exact product's side decides; flat edges; quotients beyond the table; zeros,
+// infinities and a NaN.
+TEST_P(RasterSteps, HardCasesAreTheX87s) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const StepCase cases[] = {
+      {824.0f + 3 * 0x1p-14f, 824.0f, 3},   {824.0f + 6 * 0x1p-14f, 824.0f, 3},
+      {31.5f, 30.0f, 3},                    {700.0f, 400.0f, 3},
+      {0.75f, 0.0f, 6},                     {100.0f, 99.0f, 2},
+      {12.0f, 5.0f, 7},                     {-12.0f, 5.0f, 7},
+      {5.0f, 12.0f, 14},                    {300.25f, 10.0f, 1100},
+      {7.0f, 7.0f, 5},                      {-0.0f, 0.0f, 3},
+      {1.0f, 0.0f, 0},                      {0x1p-140f, 0x1p-149f, 9},
+      {inf, 1.0f, 3},                       {inf, inf, 3},
+      {std::nanf(""), 1.0f, 3},             {3e9f, -3e9f, 1},
+      {63.0f, 0.0f, 63},                    {63.0f * 0x1p-8f + 0x1p-20f, 0.0f, 63},
+  };
+  for (const StepCase& c : cases) expectStepsAsTheX87s(c);
+}
+
+// Random steps as the spans and edges of a frame make them, and far beyond.
+TEST_P(RasterSteps, RandomStepsAreTheX87s) {
+  std::mt19937 random(GetParam());
+  std::uniform_int_distribution<std::int32_t> small(1, 40), any(1, 1200), units(-4096, 4096);
+  std::uniform_real_distribution<float> depth(400, 1300), shade(0, 63);
+  for (int i = 0; i < 300000; ++i) {
+    const std::int32_t n = i % 3 == 0 ? any(random) : small(random);
+    // Depths a few ulps apart, shades on a 1/256 grid, and positions: exact quotients come
+    // up often.
+    const float near = depth(random);
+    expectStepsAsTheX87s({near + units(random) * 0x1p-14f, near, n});
+    const float low = shade(random);
+    expectStepsAsTheX87s({low + units(random) * 0x1p-8f, low, n});
+    expectStepsAsTheX87s({shade(random), shade(random), n});
+    // Any two floats but two NaNs, whose choice between them in a float step is shown in no
+    // pixel (every NaN depth and shade converts to the same integer indefinite) and is left
+    // to the extended type's own tests.
+    const float to = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    const float from = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (to == to || from == from) expectStepsAsTheX87s({to, from, n});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, RasterSteps, ::testing::Values(FE_TONEAREST, FE_TOWARDZERO),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == FE_TONEAREST ? "ToNearest" : "TowardZero";
+                         });
+
+#else
+
+TEST(RasterSteps, AreCheckedAgainstTheX87InAPortableBuildOnX86_64) {
+  GTEST_SKIP() << "this build has no portable steps, or no x87 to check them against";
+}
+
+#endif
+
+}  // namespace
+}  // namespace mode13::test
