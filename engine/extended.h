@@ -76,8 +76,6 @@ class Extended {
   }
   friend Extended operator-(Extended a) { return Extended(negate(a.value_)); }
   friend bool operator==(Extended a, Extended b) { return isEqual(a.value_, b.value_); }
-  friend bool operator<(Extended a, Extended b) { return isLess(a.value_, b.value_); }
-  friend bool operator>(Extended a, Extended b) { return isLess(b.value_, a.value_); }
 
  private:
   PortableExtended value_;

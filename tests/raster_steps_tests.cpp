@@ -8,6 +8,7 @@
 #include "engine/raster_steps.h"
 #include "engine/reciprocals.h"
 #include "harness/engine_harness.h"
+#include "harness/x87_reference.h"
 
 // The portable rasterizer's steps against the x87's own: a float difference times the
 // extended 1/n, rounded once, to an integer after a scale or to float. Only a portable
@@ -21,10 +22,7 @@ namespace {
 // The x87 computation, kept from folding by volatile operands.
 std::int32_t x87RoundedStep(float to, float from, std::int32_t n, float scale) {
   const volatile long double divisor = n > 0 ? n : 1;
-  const long double product = ((static_cast<long double>(to) - from) * (1 / divisor)) * scale;
-  std::int32_t result;
-  __asm__("fistpl %0" : "=m"(result) : "t"(product) : "st");
-  return result;
+  return x87::toInt32(((static_cast<long double>(to) - from) * (1 / divisor)) * scale);
 }
 
 float x87FloatStep(float to, float from, std::int32_t n) {
