@@ -13,8 +13,12 @@ namespace {
 
 constexpr int endingSignals[] = {SIGTERM, SIGHUP};
 constexpr long graceSeconds = 1;
+// A closed terminal hangs up more than once: the kernel tells the session and the
+// foreground job, and a shell passes the hangup on to its jobs, all within moments.
+constexpr long hangupEchoNs = 500'000'000;
 
 volatile sig_atomic_t askedBy = 0;  // the signal that asked first
+timespec askedAt{};
 bool taken = false;
 std::atomic<void (*)()> urgentRestore{nullptr};
 // Delivers one of the handled signals once the grace has passed: a program that has not
@@ -35,12 +39,27 @@ void endAtOnce(int signal) {
   EndSignal::endWith(signal);
 }
 
-void onEndSignal(int signal) {
+long nsSince(const timespec& then) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);  // signal-safe
+  return (now.tv_sec - then.tv_sec) * 1'000'000'000L + (now.tv_nsec - then.tv_nsec);
+}
+
+// Another copy of the hangup that asked: from the kernel (no one sends those by hand), or
+// from anyone while the copies are still arriving; never the grace timer's.
+bool sameHangup(int signal, const siginfo_t* info) {
+  if (signal != SIGHUP || askedBy != SIGHUP || info->si_code == SI_TIMER) return false;
+  return info->si_code == SI_KERNEL || nsSince(askedAt) < hangupEchoNs;
+}
+
+void onEndSignal(int signal, siginfo_t* info, void*) {
   if (askedBy == 0) {
+    clock_gettime(CLOCK_MONOTONIC, &askedAt);
     askedBy = signal;
     setGrace(graceSeconds);
     return;
   }
+  if (sameHangup(signal, info)) return;
   endAtOnce(askedBy);
 }
 
@@ -55,11 +74,11 @@ void makeGraceTimer(int signal) {
 
 EndSignal::EndSignal() {
   struct sigaction action {};
-  action.sa_handler = onEndSignal;
+  action.sa_sigaction = onEndSignal;
   sigemptyset(&action.sa_mask);
   for (const int signal : endingSignals) sigaddset(&action.sa_mask, signal);
   sigaddset(&action.sa_mask, SIGTTOU);  // an urgent restore from the background must not stop
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (const int signal : endingSignals) {
     struct sigaction previous {};
     sigaction(signal, nullptr, &previous);

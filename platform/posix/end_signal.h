@@ -8,7 +8,10 @@ namespace pc {
 // back, and then ends the process with the signal's own status. A program that makes no
 // such call within a second (stuck inside a frame), or a second signal, ends the process
 // at once, as the signal's default action does, after removing the files left unfinished
-// and the urgent restore a host has set (the terminal's modes). A signal the process was started to ignore stays ignored.
+// and the urgent restore a host has set (the terminal's modes). A closed terminal's
+// hangup comes in several copies (the kernel's, a shell's passed on to its jobs): a
+// SIGHUP from the kernel, or within half a second of the first, is not a second signal.
+// A signal the process was started to ignore stays ignored.
 class EndSignal {
  public:
   EndSignal();  // puts the handlers in place

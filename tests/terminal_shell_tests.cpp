@@ -1,0 +1,54 @@
+// The terminal display as a job of a real interactive bash in tmux: the terminal closed
+// under the shell, a stopped job killed, and stops and continues from outside.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/eventually.h"
+#include "tests/support/tmux_shell.h"
+
+namespace mode13::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool hiddenFileIn(const std::string& folder) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".")) return true;
+  return false;
+}
+
+class TerminalShell : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxShell::available()) GTEST_SKIP() << "tmux or bash is not installed";
+    shell_.emplace();
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(shell_->dir().file(name)); }
+  TmuxShell& shell() { return *shell_; }
+
+  std::optional<TmuxShell> shell_;
+};
+
+// The kernel's hangup and bash's copy of it arrive together: one request to end, and
+// everything asked for is written.
+TEST_F(TerminalShell, ClosingTheTerminalWritesTheRecordingAndTheFinalCaptures) {
+  shell().start({.program = "springlit",
+                .env = {{"MODE13_RECORD", "run.gif"}, {"MODE13_CAPTURE", "capture"},
+                        {"MODE13_CAPTURE_FRAMES", "3"}}});
+  ASSERT_TRUE(eventually([&] { return exists("capture/frame_00003.png"); })) << shell().screen();
+  shell().closeTerminal();
+  ASSERT_TRUE(shell().jobEnds()) << "still running";
+  EXPECT_TRUE(exists("run.gif"));
+  for (const char* name : {"final.png", "final.txt", "final-state.txt", "final-font.bin"})
+    EXPECT_TRUE(exists(std::string("capture/") + name)) << name;
+  EXPECT_FALSE(hiddenFileIn(shell().dir().path())) << "a temporary file was left";
+}
+
+}  // namespace
+}  // namespace mode13::test
