@@ -16,28 +16,12 @@
 #include "tests/support/eventually.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tmux_shell.h"
 
 namespace mode13::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
-  return out;
-}
 
 // What a file holds, empty while it is not there yet.
 std::string contents(const std::string& path) {
@@ -118,30 +102,30 @@ class TerminalRun {
       : socket_(dir_.file("tmux.socket")) {  // a server of its own, gone with the folder
     const std::string script = dir_.file("run.sh");
     writeFile(script,
-              "cd " + quoted(dir_.path()) + "\n"
+              "cd " + shellQuoted(dir_.path()) + "\n"
               "stty -g > stty.before\n"
-              "export XDG_STATE_HOME=" + quoted(dir_.path()) + " MODE13_DISPLAY=terminal\n"
+              "export XDG_STATE_HOME=" + shellQuoted(dir_.path()) + " MODE13_DISPLAY=terminal\n"
               "echo BEFORE-THE-PROGRAM\n"
               "sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' env -u DISPLAY -u WAYLAND_DISPLAY " +
                   (host == Host::automatic ? "-u MODE13_DISPLAY " : "") + command + "\n"
               "echo $? > exit.code\n"
               "stty -g > stty.after\n"
               "exec sleep 600\n");
-    tmux("new-session -d -x 100 -y 40 -s run " + quoted("sh " + quoted(script)));
+    tmux("new-session -d -x 100 -y 40 -s run " + shellQuoted("sh " + shellQuoted(script)));
   }
   ~TerminalRun() { tmux("kill-server"); }
 
   std::string tmux(const std::string& arguments) const {
     // The pane's command runs in SHELL, else the user's login shell, which for a system
     // user such as nobody runs nothing.
-    return commandOutput("SHELL=/bin/sh tmux -S " + quoted(socket_) + " -f /dev/null " +
+    return commandOutput("SHELL=/bin/sh tmux -S " + shellQuoted(socket_) + " -f /dev/null " +
                          arguments);
   }
   std::string text() const { return tmux("capture-pane -p -S - -t run"); }  // with history
   std::string colours() const { return tmux("capture-pane -p -e -N -t run"); }
   bool alternateScreen() const { return tmux("display -p -t run '#{alternate_on}'") == "1\n"; }
   bool cursorShown() const { return tmux("display -p -t run '#{cursor_flag}'") == "1\n"; }
-  void type(const std::string& text) const { tmux("send-keys -t run -l " + quoted(text)); }
+  void type(const std::string& text) const { tmux("send-keys -t run -l " + shellQuoted(text)); }
   void press(const std::string& key) const { tmux("send-keys -t run " + key); }
   void resize(int columns, int rows) const {
     tmux("resize-window -t run -x " + std::to_string(columns) + " -y " + std::to_string(rows));
@@ -184,7 +168,7 @@ class TerminalRun {
   std::string socket_;
 };
 
-std::string program(const std::string& name) { return quoted(programPath(name)); }
+std::string program(const std::string& name) { return shellQuoted(programPath(name)); }
 
 class TerminalHost : public testing::Test {
  protected:
