@@ -50,5 +50,19 @@ TEST_F(TerminalShell, ClosingTheTerminalWritesTheRecordingAndTheFinalCaptures) {
   EXPECT_FALSE(hiddenFileIn(shell().dir().path())) << "a temporary file was left";
 }
 
+// bash takes the terminal back from the stopped job; `kill %1` sends SIGTERM and SIGCONT.
+TEST_F(TerminalShell, AJobKilledWhileStoppedEndsAtOnceAndLeavesTheShellsTerminalAlone) {
+  shell().start({.program = "springlit"});
+  ASSERT_TRUE(eventually([&] { return shell().alternateScreen(); })) << shell().screen();
+  shell().press("C-z");
+  ASSERT_TRUE(shell().shows("Stopped")) << shell().screen();
+  shell().run("kill %1");
+  EXPECT_TRUE(shell().jobEnds()) << shell().screen();
+  shell().run("echo AFTER-THE-JOB");
+  ASSERT_TRUE(shell().shows("AFTER-THE-JOB")) << shell().screen();
+  EXPECT_TRUE(shell().shows("Terminated")) << shell().screen();
+  EXPECT_FALSE(shell().alternateScreen());
+}
+
 }  // namespace
 }  // namespace mode13::test

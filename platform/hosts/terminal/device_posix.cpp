@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ TerminalDevice::Size TerminalDevice::size() const {
 
 std::string TerminalDevice::readAvailable() {
   std::string bytes;
+  if (givenBack_) return bytes;  // the shell's input now
   pollfd readable{STDIN_FILENO, POLLIN, 0};
   while (::poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
     char buffer[256];
@@ -76,7 +78,7 @@ std::string TerminalDevice::readAvailable() {
 
 void TerminalDevice::waitForInput(int timeoutMs) {
   pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {terminalState.outputFd, POLLOUT, 0}};
-  ::poll(ready, sending() ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
+  ::poll(ready, givenBack_ ? 0 : sending() ? 2 : 1, timeoutMs < 0 ? 0 : timeoutMs);
 }
 
 void TerminalDevice::queue(std::string_view bytes) {
@@ -90,6 +92,7 @@ void TerminalDevice::takeRawMode() {
 }
 
 void TerminalDevice::send() {
+  if (givenBack_) unsent_.clear();
   std::size_t sent = 0;
   while (sent < unsent_.size()) {
     const ssize_t written = ::write(terminalState.outputFd, unsent_.data() + sent, unsent_.size() - sent);
@@ -104,6 +107,7 @@ void TerminalDevice::send() {
 }
 
 void TerminalDevice::drain() {
+  if (givenBack_) unsent_.clear();
   writeAllToTerminal(unsent_.data(), unsent_.size());
   unsent_.clear();
 }
@@ -149,6 +153,17 @@ std::string TerminalDevice::releaseHeldOutput() {
   return std::exchange(heldOutput_, {});
 }
 
+// The program's own text, written as a background job's would be, even where the terminal
+// stops background writers (TOSTOP) and the shell has the terminal by now.
+void TerminalDevice::writeHeldOutput(const std::string& held) {
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+  writeAllToTerminal(held.data(), held.size());
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
 bool TerminalDevice::takeResize() {
   const bool resized = terminalState.resized;
   terminalState.resized = 0;
@@ -167,14 +182,23 @@ bool TerminalDevice::stop(bool wholeGroup) {
   drain();
   leaveTerminalModes();
   stopProcess(wholeGroup);
-  if (EndSignal::asked()) return false;
+  if (EndSignal::asked()) {
+    givenBack_ = !terminalIsOurs();
+    return false;
+  }
   takeRawMode();
   return true;
 }
 
+// A job killed while stopped (a shell sends SIGTERM and SIGCONT) ends without touching
+// the terminal where the shell has taken it: raw mode taken back would stop the job again.
 bool TerminalDevice::takeContinued() {
   if (!terminalState.continued) return false;
   terminalState.continued = 0;
+  if (EndSignal::asked() && !terminalIsOurs()) {
+    givenBack_ = true;
+    return false;
+  }
   takeRawMode();
   return true;
 }
@@ -185,7 +209,7 @@ void TerminalDevice::restore() {
   drain();
   const std::string held = releaseHeldOutput();
   restoreTerminal();
-  writeAllToTerminal(held.data(), held.size());
+  writeHeldOutput(held);
   uninstallTerminalSignals();
   ::close(terminalState.outputFd);
   terminalState.outputFd = -1;

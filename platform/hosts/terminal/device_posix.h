@@ -61,21 +61,26 @@ class TerminalDevice {
   // process group when asked); once continued, takes raw mode again, and what the host
   // had shown (alternate screen, keyboard protocol, picture) is to be shown again. False
   // where the process was asked to end meanwhile (a shell ends a stopped job with SIGTERM
-  // and SIGCONT): then the terminal stays given back, and nothing more is to be drawn.
+  // and SIGCONT): then the terminal stays given back, and where the shell has taken it,
+  // nothing more is read from it or written to it but the program's own held text.
   bool stop(bool wholeGroup);
   // A SIGCONT has arrived other than for stop() (the process was stopped from outside):
-  // raw mode is taken again, and the host is to show everything again.
+  // raw mode is taken again, and the host is to show everything again. False where the
+  // process was asked to end meanwhile and the shell has the terminal: as for stop().
   bool takeContinued();
+  bool givenBack() const { return givenBack_; }  // for good, by stop() or takeContinued()
 
   void restore();
 
  private:
   void takeRawMode();
+  void writeHeldOutput(const std::string& held);
 
   std::string unsent_;
   std::string heldOutput_;
   int heldStdoutReader_ = -1;
   bool restored_ = false;
+  bool givenBack_ = false;  // for good: the program ends with the terminal in the shell's hands
 };
 
 }  // namespace pc

@@ -121,6 +121,7 @@ class TerminalHost final : public Host {
   // Waits a while for the answers on their way, lest they reach the shell as typed text;
   // keys that come meanwhile are dropped.
   void awaitAnswers() {
+    if (device_.givenBack()) return;  // nothing more is read
     const std::int64_t end = steadyClockMs() + pacer_.endWaitMs();
     for (std::int64_t now = steadyClockMs(); pacer_.awaiting() && now < end; now = steadyClockMs()) {
       device_.waitForInput(static_cast<int>(end - now));

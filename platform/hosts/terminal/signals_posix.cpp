@@ -52,7 +52,7 @@ void writeText(const char* text) {
 
 // The terminal given back by a process that ends at once.
 void restoreTerminalAtEnd() {
-  writeText("\x18");  // cancels an escape sequence cut off midway
+  if (terminalIsOurs()) writeText("\x18");  // cancels an escape sequence cut off midway
   restoreTerminal();
 }
 
@@ -128,7 +128,14 @@ void writeAllToTerminal(const char* bytes, std::size_t length) {
   }
 }
 
+bool terminalIsOurs() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
 void leaveTerminalModes() {
+  if (!terminalIsOurs()) {  // given back already, or gone: nothing of ours to undo
+    terminalState.keyboardProtocol = 0;
+    terminalState.alternateScreen = 0;
+    return;
+  }
   if (terminalState.keyboardProtocol) writeText("\x1b[<u");
   if (terminalState.alternateScreen) writeText("\x1b[0m\x1b[?25h\x1b[?1049l");
   terminalState.keyboardProtocol = 0;

@@ -34,8 +34,13 @@ void uninstallTerminalSignals();
 // Signal-safe.
 void writeAllToTerminal(const char* bytes, std::size_t length);
 
+// Whether the process's group is the terminal's foreground: a shell takes the terminal
+// back from a job it has seen stop, and a terminal that has hung up is no one's.
+// Signal-safe.
+bool terminalIsOurs();
 // Undoes the keyboard protocol, the alternate screen, the hidden cursor and raw mode,
-// and drops the keys not read yet (they would reach the shell). Signal-safe.
+// and drops the keys not read yet (they would reach the shell); nothing where the
+// terminal is not ours (the shell has its own modes on it by then). Signal-safe.
 void leaveTerminalModes();
 // The same, and standard output given back. Signal-safe.
 void restoreTerminal();
