@@ -4,8 +4,8 @@
 // arithmetic is an Extended: the x87's 80-bit format (64-bit significand), each operation
 // rounded once in the program's rounding mode. On x86-64 it is the x87's own long double;
 // with MODE13_PORTABLE_EXTENDED (every other processor, or forced on x86-64) it is
-// PortableExtended, integer code that gives the same bits, reading the mode the program set
-// with fesetround.
+// PortableExtended, integer code that gives the same bits, rounding in the mode the program
+// set (engine/program_rounding.h).
 //
 // Either way the engine writes the same expressions: Extended(x) for a float, double or
 // integer made extended, the usual operators, squareRoot, static_cast<float> or <double>
@@ -37,18 +37,11 @@ inline std::int32_t roundToInt32(Extended value) {
 
 #else
 
-#include <cfenv>
-
 #include "engine/portable_extended.h"
 
 inline constexpr bool portableExtended = true;
 
-// The mode the program runs in, read where each operation rounds: fesetround sets it once
-// at the program's start, and tests set and restore it around themselves.
-inline Rounding currentRounding() {
-  return std::fegetround() == FE_TOWARDZERO ? Rounding::towardZero : Rounding::toNearestEven;
-}
-
+// Each operation rounds in the mode the program runs in, read where it rounds.
 class Extended {
  public:
   Extended() = default;
@@ -58,21 +51,21 @@ class Extended {
   Extended(std::int64_t value) : value_(extendedFromInt64(value)) {}
   explicit Extended(PortableExtended value) : value_(value) {}
 
-  explicit operator float() const { return toFloat(value_, currentRounding()); }
-  explicit operator double() const { return toDouble(value_, currentRounding()); }
+  explicit operator float() const { return toFloat(value_, programRounding()); }
+  explicit operator double() const { return toDouble(value_, programRounding()); }
   PortableExtended fields() const { return value_; }
 
   friend Extended operator+(Extended a, Extended b) {
-    return Extended(add(a.value_, b.value_, currentRounding()));
+    return Extended(add(a.value_, b.value_, programRounding()));
   }
   friend Extended operator-(Extended a, Extended b) {
-    return Extended(subtract(a.value_, b.value_, currentRounding()));
+    return Extended(subtract(a.value_, b.value_, programRounding()));
   }
   friend Extended operator*(Extended a, Extended b) {
-    return Extended(multiply(a.value_, b.value_, currentRounding()));
+    return Extended(multiply(a.value_, b.value_, programRounding()));
   }
   friend Extended operator/(Extended a, Extended b) {
-    return Extended(divide(a.value_, b.value_, currentRounding()));
+    return Extended(divide(a.value_, b.value_, programRounding()));
   }
   friend Extended operator-(Extended a) { return Extended(negate(a.value_)); }
   friend bool operator==(Extended a, Extended b) { return isEqual(a.value_, b.value_); }
@@ -82,7 +75,7 @@ class Extended {
 };
 
 // Outside the class, so that a float or an integer argument finds them too.
-inline Extended squareRoot(Extended a) { return Extended(squareRoot(a.fields(), currentRounding())); }
-inline std::int32_t roundToInt32(Extended a) { return toInt32(a.fields(), currentRounding()); }
+inline Extended squareRoot(Extended a) { return Extended(squareRoot(a.fields(), programRounding())); }
+inline std::int32_t roundToInt32(Extended a) { return toInt32(a.fields(), programRounding()); }
 
 #endif

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
+#include "engine/program_rounding.h"
+
 // The x87's extended format and the arithmetic the engine does in it, in portable code on
 // integers, for processors without an x87: every result is, to the bit, the one the x87
 // gives at full (64-bit) precision in the same rounding mode, with its signed zeros,
 // infinities, NaNs, denormals and overflow.
-
-enum class Rounding : std::uint8_t { toNearestEven, towardZero };
 
 // The x87 extended format's fields: the significand with its explicit integer bit, and the
 // sign (bit 15) with the biased exponent (bits 0 to 14), as the 80-bit value stores them.

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool towardZero() { return currentRounding() == Rounding::towardZero; }
+bool towardZero() { return programRounding() == Rounding::towardZero; }
 
 // Toward zero, where the bound straddles a float or an integer: of the two conversions of
 // the bound's ends, adjacent, the result is the one further from zero where the exact

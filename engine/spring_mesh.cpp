@@ -1,6 +1,5 @@
 #include "engine/spring_mesh.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
 #include "engine/extended.h"
+#include "engine/program_rounding.h"
 #include "engine/settled_double.h"
 #include "engine/sine_table.h"
 
@@ -81,7 +81,8 @@ bool risesAreExactInDouble(float f) { return std::fabs(f) >= 0x1p-8f && std::fab
 // either), so it is made anew only then.
 struct TubeFromSines {
   float sines[2 * ringPoints];
-  int roundingMode = -1;
+  Rounding rounding;
+  bool made = false;
   Tube<Extended> tube;
   Tube<double> tubeInDouble;
   bool exactInDouble;
@@ -107,10 +108,11 @@ const TubeFromSines& currentTube() {
     sines[2 * point + 1] = sineTable[32 * point + quarterTurn];
   }
   TubeFromSines& t = tubeFromSines;
-  const int mode = std::fegetround();
-  if (mode != t.roundingMode || std::memcmp(sines, t.sines, sizeof sines) != 0) {
+  const Rounding rounding = programRounding();
+  if (!t.made || rounding != t.rounding || std::memcmp(sines, t.sines, sizeof sines) != 0) {
     std::memcpy(t.sines, sines, sizeof sines);
-    t.roundingMode = mode;
+    t.rounding = rounding;
+    t.made = true;
     makeTube(t);
   }
   return t;

@@ -4,7 +4,6 @@
 // test's bounds, drawn alone, stays within the reach that test assumes.
 
 #include <algorithm>
-#include <cfenv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "engine/frame_loop.h"
 #include "engine/list_order_drawing.h"
 #include "engine/occlusion.h"
+#include "engine/program_rounding.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
 #include "engine/triangle_drivers.h"
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   triangleList = triangles;
   vertexCount = vertexTotal;
   clipLeft = 10, clipTop = 10, clipRight = 310, clipBottom = 190;
-  std::fesetround(data[0] & 1 ? FE_TOWARDZERO : FE_TONEAREST);
+  setProgramRounding(data[0] & 1 ? Rounding::towardZero : Rounding::toNearestEven);
   buildReciprocalTable();
 
   clearBuffers();
@@ -109,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::memcmp(depths, listOrderDepths, sizeof depths) != 0)
     std::abort();
   for (int t = 0; t < triangleTotal; ++t) checkReach(triangles[t]);
-  std::fesetround(FE_TONEAREST);
+  setProgramRounding(Rounding::toNearestEven);
   return 0;
 }

@@ -2,7 +2,6 @@
 // mode: the triangle writes nothing outside the clip window, and depth and frame change
 // together.
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <initializer_list>
 
 #include "engine/engine_state.h"
+#include "engine/program_rounding.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
 
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(frame, 0xA5, sizeof frame);
   for (auto& depth : depths) depth = 0x7FFFFFFF;
 
-  std::fesetround(data[0] & 1 ? FE_TOWARDZERO : FE_TONEAREST);
+  setProgramRounding(data[0] & 1 ? Rounding::towardZero : Rounding::toNearestEven);
   buildReciprocalTable();
   drawShadedTriangle(corners[0], corners[1], corners[2]);
-  std::fesetround(FE_TONEAREST);
+  setProgramRounding(Rounding::toNearestEven);
 
   for (int i = 0; i < 64000; ++i) {
     const bool written = depths[i] != 0x7FFFFFFF;

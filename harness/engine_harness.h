@@ -15,6 +15,7 @@
 #include "engine/lighting.h"
 #include "engine/normals.h"
 #include "engine/overlays.h"
+#include "engine/program_rounding.h"
 #include "engine/projection.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
@@ -27,15 +28,19 @@
 
 namespace mode13::test {
 
+// The program's rounding mode (engine/program_rounding.h), from FE_TONEAREST or
+// FE_TOWARDZERO, for the scope.
 class RoundingMode {
  public:
-  explicit RoundingMode(int mode) : previous_(std::fegetround()) { std::fesetround(mode); }
-  ~RoundingMode() { std::fesetround(previous_); }
+  explicit RoundingMode(int mode) : previous_(programRounding()) {
+    setProgramRounding(mode == FE_TOWARDZERO ? Rounding::towardZero : Rounding::toNearestEven);
+  }
+  ~RoundingMode() { setProgramRounding(previous_); }
   RoundingMode(const RoundingMode&) = delete;
   RoundingMode& operator=(const RoundingMode&) = delete;
 
  private:
-  int previous_;
+  Rounding previous_;
 };
 
 class StageWidth {

@@ -9,6 +9,7 @@
 #include "engine/lighting.h"
 #include "engine/normals.h"
 #include "engine/overlays.h"
+#include "engine/program_rounding.h"
 #include "engine/projection.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
@@ -54,7 +55,7 @@ void setEngineConstants() {
 void start() {
   pc::setBreakIgnored(true);
   std::fesetenv(FE_DFL_ENV);
-  std::fesetround(FE_TONEAREST);
+  setProgramRounding(Rounding::toNearestEven);
   pc::setVideoMode(pc::graphicsMode);
   allocateBuffers();
   setPalette();
