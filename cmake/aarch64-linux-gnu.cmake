@@ -1,6 +1,6 @@
 # Builds for 64-bit ARM Linux on a Debian machine of another processor, with Debian's
 # cross compiler (g++-aarch64-linux-gnu) and the libraries of Debian's arm64 architecture
-# installed beside the native ones (dpkg --add-architecture arm64, then libpng-dev:arm64
+# installed beside the native ones (dpkg --add-architecture arm64, then libgtest-dev:arm64
 # and the like). The built programs and tests run through qemu-aarch64.
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 set(CMAKE_SYSTEM_NAME Linux)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -61,7 +61,7 @@ TEST_P(CaptureOnAFullDisk, EndsWith125AndLeavesOnlyWholeFiles) {
     const std::string name = entry.path().filename();
     EXPECT_NE(name[0], '.') << "a temporary file is left: " << name;
     EXPECT_TRUE(name.ends_with(".png")) << name;
-    EXPECT_NO_THROW(pc::readIndexedPng(entry.path())) << name;
+    EXPECT_NO_THROW(mode13::test::readIndexedPng(entry.path())) << name;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "tests/support/background_program.h"
 #include "tests/support/eventually.h"
 #include "tests/support/gif_frames.h"
@@ -50,7 +50,7 @@ TEST_P(EndedBySignal, WritesTheRecordingAndTheFinalCapturesThenEndsWithTheSignal
 
   const auto frames = readGifFrames(dir.file("run.gif"));
   ASSERT_GE(frames.size(), 2u);  // of five frames or more, at most every second one
-  const pc::ScreenImage last = pc::readIndexedPng(dir.file("capture/final.png"));
+  const pc::ScreenImage last = mode13::test::readIndexedPng(dir.file("capture/final.png"));
   EXPECT_EQ(frames.back().image.pixels, last.pixels) << "the recording ends on the final screen";
   for (const char* name : {"final.txt", "final-state.txt", "final-font.bin"})
     EXPECT_TRUE(std::filesystem::exists(dir.file("capture/") + name)) << name;

@@ -1,15 +1,15 @@
 # Configures the tree with clang building for other processors, compiling only (no
-# libraries of theirs are needed for that, and giflib's is named: it has no pkg-config
-# file to be found by): for 64-bit ARM, configure goes on with the portable extended
-# precision forced on; for AVR, whose double is binary32, it stops, saying why. Run with
-# -DSOURCE, -DBINARY (a folder it may replace), -DCLANG and -DGIF_LIBRARY.
+# libraries of theirs are needed for that): for 64-bit ARM, configure goes on with the
+# portable extended precision forced on; for AVR, whose double is binary32, it stops,
+# saying why. Run with
+# -DSOURCE, -DBINARY (a folder it may replace) and -DCLANG.
 
 function(configure_for target)
   file(REMOVE_RECURSE ${BINARY})
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BINARY} -DCMAKE_CXX_COMPILER=${CLANG}
             -DCMAKE_CXX_COMPILER_TARGET=${target} -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-            -DGIF_LIBRARY=${GIF_LIBRARY} -DMODE13_TESTS=OFF -DMODE13_BENCHMARKS=OFF
+            -DMODE13_TESTS=OFF -DMODE13_BENCHMARKS=OFF
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "tests/support/gif_frames.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +23,7 @@ using namespace mode13::test;
 pc::ScreenImage captured(const TempDir& dir, int frame) {
   char name[32];
   std::snprintf(name, sizeof name, "capture/frame_%05d.png", frame);
-  return pc::readIndexedPng(dir.file(name));
+  return mode13::test::readIndexedPng(dir.file(name));
 }
 
 bool samePicture(const pc::ScreenImage& a, const pc::ScreenImage& b) {
@@ -111,7 +111,7 @@ TEST(ShipflyRecording, SpansTheDialogueTheFlightsAndTheClosingNotice) {
   EXPECT_EQ(matched.front(), 1);
   // Frame 20 stayed a hundredth, between the 19th and the closing notice: left out.
   EXPECT_EQ(matched.back(), 19);
-  EXPECT_TRUE(samePicture(closing.image, pc::readIndexedPng(dir.file("capture/final.png"))));
+  EXPECT_TRUE(samePicture(closing.image, mode13::test::readIndexedPng(dir.file("capture/final.png"))));
   std::int64_t closingCs = 0;
   for (const GifFrame& frame : frames) closingCs += frame.delayCs;
   EXPECT_LE(std::abs(closingCs * 10 - 260), 10) << closingCs;  // frame 20 and its 10 ms

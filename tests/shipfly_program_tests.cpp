@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
@@ -65,7 +65,7 @@ struct Outcome {
   }
   std::string state(const std::string& key) const { return FinalState(captureDir)[key]; }
   Frame picture(const std::string& name) const {
-    const auto image = pc::readIndexedPng(captureDir + "/" + name);
+    const auto image = mode13::test::readIndexedPng(captureDir + "/" + name);
     EXPECT_EQ(image.width, 320);
     return image.pixels;
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "harness/engine_harness.h"
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "platform/pc/vga_default_palette.h"
 #include "tests/support/final_state.h"
 #include "tests/support/pinned_frame.h"
@@ -90,7 +90,7 @@ TEST_P(CapturedSpringFrames, AreTheEnginesAndStayInTheirColours) {
       runFrame(program.frame);
       ++frame;
     }
-    const pc::ScreenImage image = pc::readIndexedPng(frameFile(dir, n));
+    const pc::ScreenImage image = mode13::test::readIndexedPng(frameFile(dir, n));
     ASSERT_EQ(image.width, 320);
     ASSERT_EQ(image.height, 200);
     int marker = 0;
@@ -130,7 +130,7 @@ TEST_P(SpringFrames, OnAProcessorWithoutAvxTheFramesAreTheSame) {
   const ProgramResult result = runToFrame256(program, dir, {"qemu-x86_64", "-cpu", "Westmere"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   for (int i = 0; i < 3; ++i) {
-    const pc::ScreenImage image = pc::readIndexedPng(frameFile(dir, capturedFrames[i]));
+    const pc::ScreenImage image = mode13::test::readIndexedPng(frameFile(dir, capturedFrames[i]));
     EXPECT_EQ(hashBytes(image.pixels), program.hashes[i])
         << program.name << " frame " << capturedFrames[i];
   }
@@ -144,7 +144,7 @@ TEST_P(SpringFrames, ThePaletteIsTheGreenRampAndTheReadoutsInk) {
                                                    {"MODE13_CAPTURE", dir.path()},
                                                    {"MODE13_CAPTURE_FRAMES", "1"}}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const pc::ScreenImage image = pc::readIndexedPng(frameFile(dir, 1));
+  const pc::ScreenImage image = mode13::test::readIndexedPng(frameFile(dir, 1));
   for (int n = 0; n < 64; ++n) {
     EXPECT_EQ(image.palette[n].red, 0);
     EXPECT_EQ(image.palette[n].green, pc::scale6To8(n));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/overlays.h"
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "platform/pc/bios_clock.h"
 #include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
@@ -63,7 +63,7 @@ TEST(SpringlitRun, CtrlBreakHasNoEffect) {
 
 // The 20 digits of the readout in a captured frame; '?' for a cell that is no digit.
 std::string readout(const std::string& png) {
-  const pc::ScreenImage frame = pc::readIndexedPng(png);
+  const pc::ScreenImage frame = mode13::test::readIndexedPng(png);
   std::string digits;
   for (int cell = 0; cell < 20; ++cell) {
     char shown = '?';

@@ -23,7 +23,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/capture/png_file.h"
+#include "tests/support/indexed_png.h"
 #include "platform/pc.h"
 #include "tests/support/background_program.h"
 #include "tests/support/eventually.h"
@@ -361,7 +361,7 @@ class WindowHostTest : public ::testing::Test {
                                          {"MODE13_CAPTURE", capture.path()}},
                                  .timeoutSeconds = 60});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    return pc::readIndexedPng(capture.file("final.png"));
+    return mode13::test::readIndexedPng(capture.file("final.png"));
   }
 
   TempDir dir_;  // the program's working directory
@@ -438,7 +438,7 @@ TEST_P(ScreenshotTest, CtrlF5WritesTheScreenAsTheNoneHostCapturesIt) {
   EXPECT_NE(program_->err().find("screenshot written to " + path), std::string::npos)
       << program_->err();
 
-  const pc::ScreenImage shot = pc::readIndexedPng(path);
+  const pc::ScreenImage shot = mode13::test::readIndexedPng(path);
   const pc::ScreenImage captured = cardOnNoneHost(GetParam());
   EXPECT_EQ(shot.width, captured.width);
   EXPECT_EQ(shot.height, captured.height);

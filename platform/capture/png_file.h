@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/capture/screen_image.h"
@@ -8,14 +7,12 @@
 
 namespace pc {
 
-class PngError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The image as an 8-bit indexed PNG with its 256-entry palette: no filter, one zlib
+// stream in one IDAT chunk.
+std::string indexedPng(const ScreenImage& image);
 
-// An 8-bit indexed PNG with the image's 256-entry palette, written whole or not at all
-// (AtomicFileError when it cannot be written). Returns the path it was given.
+// The same, written whole or not at all (AtomicFileError when it cannot be written).
+// Returns the path it was given.
 std::string writeIndexedPng(const FileName& name, const ScreenImage& image);
-ScreenImage readIndexedPng(const std::string& path);  // for tests and tools
 
 }  // namespace pc

@@ -32,6 +32,17 @@ std::uint8_t scale6To8(std::uint8_t component) {
   return static_cast<std::uint8_t>((component & 0x3F) * 255 / 63);
 }
 
+std::string paletteBytes(const std::array<Rgb8, 256>& palette) {
+  std::string bytes;
+  bytes.reserve(3 * palette.size());
+  for (const Rgb8& colour : palette) {
+    bytes.push_back(static_cast<char>(colour.red));
+    bytes.push_back(static_cast<char>(colour.green));
+    bytes.push_back(static_cast<char>(colour.blue));
+  }
+  return bytes;
+}
+
 ScreenImage scanOut(const VideoAdapter& adapter, bool cursorVisible) {
   ScreenImage image;
   if (adapter.mode() == 0x13) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/pc/video_adapter.h"
@@ -24,6 +25,9 @@ struct ScreenImage {
 };
 
 std::uint8_t scale6To8(std::uint8_t component);
+
+// The palette as PNG and GIF store it: red, green and blue bytes, entry after entry.
+std::string paletteBytes(const std::array<Rgb8, 256>& palette);
 
 // `cursorVisible` draws the text cursor (the blink phase is the host's).
 ScreenImage scanOut(const VideoAdapter& adapter, bool cursorVisible = false);

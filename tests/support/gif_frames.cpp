@@ -2,8 +2,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "tests/support/decoded_file.h"
 
 namespace mode13::test {
 namespace {
@@ -12,6 +15,14 @@ struct GifCloser {
   void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
 
+int readBytes(GifFileType* gif, GifByteType* data, int size) {
+  auto* rest = static_cast<std::string_view*>(gif->UserData);
+  const auto count = std::min(rest->size(), static_cast<std::size_t>(size));
+  std::copy(rest->begin(), rest->begin() + static_cast<std::ptrdiff_t>(count), data);
+  rest->remove_prefix(count);
+  return static_cast<int>(count);
+}
+
 void copyPalette(const ColorMapObject* map, pc::ScreenImage& image) {
   for (int i = 0; i < map->ColorCount && i < 256; ++i)
     image.palette[i] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
@@ -19,11 +30,11 @@ void copyPalette(const ColorMapObject* map, pc::ScreenImage& image) {
 
 }  // namespace
 
-std::vector<GifFrame> readGifFrames(const std::string& path) {
+std::vector<GifFrame> decodeGifFrames(std::string_view bytes) {
   int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
-  if (!gif) throw std::runtime_error(path + ": " + GifErrorString(error));
-  if (DGifSlurp(gif.get()) == GIF_ERROR) throw std::runtime_error(path + ": " + GifErrorString(gif->Error));
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&bytes, readBytes, &error));
+  if (!gif) throw std::runtime_error(GifErrorString(error));
+  if (DGifSlurp(gif.get()) == GIF_ERROR) throw std::runtime_error(GifErrorString(gif->Error));
   pc::ScreenImage canvas;
   canvas.width = gif->SWidth;
   canvas.height = gif->SHeight;
@@ -33,7 +44,9 @@ std::vector<GifFrame> readGifFrames(const std::string& path) {
     const SavedImage& saved = gif->SavedImages[i];
     const GifImageDesc& desc = saved.ImageDesc;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map) throw std::runtime_error(path + ": a frame without colours");
+    if (!map) throw std::runtime_error("a frame without colours");
+    if (desc.Left + desc.Width > canvas.width || desc.Top + desc.Height > canvas.height)
+      throw std::runtime_error("a frame outside the picture");
     copyPalette(map, canvas);
     for (int y = 0; y < desc.Height; ++y)
       for (int x = 0; x < desc.Width; ++x)
@@ -44,6 +57,10 @@ std::vector<GifFrame> readGifFrames(const std::string& path) {
     frames.push_back({canvas, control.DelayTime, desc.Left, desc.Top, desc.Width, desc.Height});
   }
   return frames;
+}
+
+std::vector<GifFrame> readGifFrames(const std::string& path) {
+  return decodedFile(path, decodeGifFrames);
 }
 
 pc::ScreenImage scaledImage(const pc::ScreenImage& image, int width, int height) {

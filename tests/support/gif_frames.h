@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/capture/screen_image.h"
@@ -16,7 +17,9 @@ struct GifFrame {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Decoded with giflib; throws std::runtime_error for a file it cannot read.
+// Decoded with giflib, a decoder independent of the one that wrote it; throws
+// std::runtime_error for a file it cannot read.
+std::vector<GifFrame> decodeGifFrames(std::string_view bytes);
 std::vector<GifFrame> readGifFrames(const std::string& path);
 
 // The picture at half or double size, every pixel the nearest one's.
