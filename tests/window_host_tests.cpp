@@ -645,6 +645,32 @@ INSTANTIATE_TEST_SUITE_P(
         LostDisplayCase{"ServerEnded", [](const std::string&, XServer& server) { server.end(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The server ended at moments spread over the window's opening, from before the first X
+// call to after the window shows: the run ends as one without a display (125) or as a
+// closed window (0), in one line either way, never by a crash or Xlib's own exit, and
+// leaves no unfinished recording behind.
+TEST_F(WindowHostTest, TheServerEndingWhileTheWindowOpensEndsTheRunInOneLine) {
+  for (const int afterMs : {0, 20, 40, 60, 80, 100, 120, 140, 170, 200, 300, 500}) {
+    XServer own;
+    if (!own.failure().empty()) GTEST_SKIP() << own.failure();
+    const TempDir files;
+    const auto program = startProgram({.program = "springlit",
+                                       .env = {{"MODE13_DISPLAY", "window"},
+                                               {"DISPLAY", own.display()},
+                                               {"ASAN_OPTIONS", "detect_leaks=0"},
+                                               {"MODE13_RECORD", files.file("run.gif")}}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    own.end();
+    const auto code = program->waitForExit(20s);
+    const std::string told = program->err();
+    ASSERT_TRUE(code == 0 || code == 125) << afterMs << " ms: " << program->endingSignal() << " " << told;
+    EXPECT_TRUE(told.starts_with(code == 0 ? "mode13: the display" : "mode13: no graphical display:")) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    for (const auto& entry : std::filesystem::directory_iterator(files.path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << afterMs << " ms: " << entry.path();
+  }
+}
+
 // The display lost while an ended program's window waits for a key: the program's own
 // exit code stays.
 TEST_F(WindowHostTest, ALostDisplayDuringTheEndedWaitKeepsTheProgramsExitCode) {

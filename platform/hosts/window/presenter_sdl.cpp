@@ -12,6 +12,8 @@
 #include "platform/host.h"
 #include "platform/hosts/window/input_sdl.h"
 #include "platform/hosts/window/layout.h"
+#include "platform/hosts/window/x11_opening_guard.h"
+#include "platform/posix/unfinished_files.h"
 
 namespace pc {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 constexpr auto pumpInterval = std::chrono::milliseconds(1);
 // How long a close may wait for the program to take it before the program is ended.
 constexpr auto closeGrace = std::chrono::milliseconds(500);
+constexpr int noDisplayExitCode = 125;  // as the machine's, for a display that cannot be opened
 
 // The initial window: a whole multiple of 320x240 that takes about two thirds of the
 // display's height.
@@ -83,8 +86,15 @@ void WindowPresenter::run(std::promise<void>& opened) {
 }
 
 // The display is gone: told once, and to the program's side as if the window had been
-// closed.
+// closed. While the window is still being opened, the display is as good as none: the
+// run ends at once as without one (its unfinished files removed), since the call under
+// way must not go on.
 void WindowPresenter::lose(const std::string& reason) {
+  if (!showing_ && std::this_thread::get_id() == windowThread_) {
+    std::fprintf(stderr, "mode13: no graphical display: %s while the window was being opened\n", reason.c_str());
+    removeUnfinishedFiles();
+    _exit(noDisplayExitCode);
+  }
   if (lost_) return;
   lost_ = true;
   std::fprintf(stderr, "mode13: %s\n", reason.c_str());
@@ -120,6 +130,9 @@ void WindowPresenter::open() {
                                        "' could not be opened"
                                  : "no graphical display: " + std::string(SDL_GetError()));
   };
+  // From the first X call on: a display that goes away while the window opens ends the
+  // run as one that never was (lose).
+  lossWatch_.emplace([this](const std::string& why) { lose(why); });
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw cannotOpen();
   const std::string driver = SDL_GetCurrentVideoDriver();
   if (driver == "dummy" || driver == "offscreen") {
@@ -133,6 +146,8 @@ void WindowPresenter::open() {
   window_ = SDL_CreateWindow(
       title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  std::optional<X11OpeningGuard> guard;
+  if (Display* display = x11Display()) guard.emplace(display);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
   if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_) {
@@ -152,13 +167,17 @@ void WindowPresenter::open() {
   draw(ScreenImage{.width = 320, .height = 200, .pixels = std::vector<std::uint8_t>(64000)});
 }
 
-void WindowPresenter::watchForLoss() {
+// The window's X display, none where the window is not on one.
+Display* WindowPresenter::x11Display() const {
   SDL_SysWMinfo system;
   SDL_VERSION(&system.version);
-  if (SDL_GetWindowWMInfo(window_, &system) && system.subsystem == SDL_SYSWM_X11)
-    lossWatch_.emplace(
-        system.info.x11.display, [this](const std::string& why) { lose(why); },
-        [this] { leaveAfterLoss(); });
+  if (!window_ || !SDL_GetWindowWMInfo(window_, &system) || system.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return system.info.x11.display;
+}
+
+void WindowPresenter::watchForLoss() {
+  if (Display* display = x11Display()) lossWatch_->watch(display, [this] { leaveAfterLoss(); });
 }
 
 void WindowPresenter::close() {

@@ -40,6 +40,7 @@ class WindowPresenter {
  private:
   void run(std::promise<void>& opened);
   void open();
+  _XDisplay* x11Display() const;
   void watchForLoss();
   void close();
   void pumpInput();

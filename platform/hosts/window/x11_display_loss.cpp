@@ -40,17 +40,21 @@ int onConnectionLost(Display* display) {
 
 }  // namespace
 
-X11LossWatch::X11LossWatch(Display* display, Handler onLost, std::function<void()> onStranded) {
+X11LossWatch::X11LossWatch(Handler onLost) {
   lost = std::move(onLost);
-  stranded = std::move(onStranded);
-  XSetIOErrorExitHandler(display, strand, nullptr);
-  previousErrorHandler = XSetErrorHandler(onProtocolError);
   previousIoErrorHandler = XSetIOErrorHandler(onConnectionLost);
   previousExtensionErrorHandler = XSetExtensionErrorHandler(onExtensionMissing);
 }
 
+void X11LossWatch::watch(Display* display, std::function<void()> onStranded) {
+  stranded = std::move(onStranded);
+  XSetIOErrorExitHandler(display, strand, nullptr);
+  previousErrorHandler = XSetErrorHandler(onProtocolError);
+  XSetIOErrorHandler(onConnectionLost);  // in case the library above Xlib set its own
+}
+
 X11LossWatch::~X11LossWatch() {
-  XSetErrorHandler(previousErrorHandler);
+  if (stranded) XSetErrorHandler(previousErrorHandler);
   XSetIOErrorHandler(previousIoErrorHandler);
   XSetExtensionErrorHandler(previousExtensionErrorHandler);
 }
