@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 build_packages=(g++ cmake make pkg-config libsdl2-dev)
 test_packages=(libgtest-dev libbenchmark-dev libpng-dev libgif-dev valgrind xvfb xdotool evilwm
                imagemagick python3-pil tmux console-setup-linux util-linux clang libclang-rt-14-dev
-               qemu-user dpkg-dev)
+               qemu-user dpkg-dev lintian mandoc groff-base)
 # For the build for 64-bit ARM: the cross compiler and Debian's arm64 libraries, installed
 # beside the native ones (libstdc++6 for dpkg-shlibdeps to read; the cross compiler's own
 # copy is no package's). SDL2 for arm64 is left out, some 170 packages: that build is
@@ -76,10 +76,11 @@ case "${1:-run}" in
   test)
     add_arm64_architecture
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${cross_packages[@]}"
-    # The suite runs twice: as built for use, and under the address and undefined-behaviour
-    # sanitizers, where any finding fails the run.
-    build build -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
-    ctest --test-dir build --output-on-failure -j"$(nproc)"
+    # The suite runs twice: as built for use (in a tree of its own: run's build/ has no
+    # tests), and under the address and undefined-behaviour sanitizers, where any finding
+    # fails the run.
+    build build-test -DMODE13_BENCHMARKS=ON -DMODE13_TESTS=ON
+    ctest --test-dir build-test --output-on-failure -j"$(nproc)"
     build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
     # The engine with the portable extended arithmetic that other processors use, here
