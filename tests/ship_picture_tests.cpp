@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,11 +103,20 @@ TEST(ShipPicture, TheToolsMakeTheFilesKeptInTheRepository) {
 // source tree: it turns picture.png into picture.bmp in the working folder.
 std::string readmeRecipe() {
   const std::string readme = readFile(sourceDir + "/README.md");
-  const std::regex block("```sh\n(convert picture\\.png[^`]*-hald-clut[^`]*)```");
-  std::smatch match;
-  if (!std::regex_search(readme, match, block)) return "";
-  return std::regex_replace(match[1].str(), std::regex("/usr/share/mode13/"),
-                            sourceDir + "/shipfly/");
+  const std::string opening = "```sh\n";
+  const std::size_t start = readme.find(opening + "convert picture.png");
+  if (start == std::string::npos) return "";
+  const std::size_t from = start + opening.size();
+  const std::size_t end = readme.find("```", from);
+  if (end == std::string::npos) return "";
+  std::string recipe = readme.substr(from, end - from);
+  if (recipe.find("-hald-clut") == std::string::npos) return "";
+  const std::string installed = "/usr/share/mode13/";
+  for (std::size_t at = recipe.find(installed); at != std::string::npos;
+       at = recipe.find(installed, at)) {
+    recipe.replace(at, installed.size(), sourceDir + "/shipfly/");
+  }
+  return recipe;
 }
 
 // Runs the recipe on a picture given as a PPM (ImageMagick's plainest input).

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -44,12 +44,36 @@ struct Redraw {
   std::size_t cells = 0;
 };
 
+// The length of the control sequence (ESC [, parameters, a letter) at `at`, or 0.
+std::size_t controlSequenceAt(const std::string& text, std::size_t at) {
+  if (text.compare(at, 2, "\x1b[") != 0) return 0;
+  std::size_t end = at + 2;
+  while (end < text.size() && std::strchr("0123456789;?<>", text[end]) && text[end] != '\0') ++end;
+  return end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])) ? end + 1 - at : 0;
+}
+
+// A cursor move: ESC [ row ; column H.
+bool isCursorMove(const std::string& sequence) {
+  const std::size_t semicolon = sequence.find(';');
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    return to > from && sequence.find_first_not_of("0123456789", from) >= to;
+  };
+  return sequence.back() == 'H' && semicolon != std::string::npos &&
+         digits(2, semicolon) && digits(semicolon + 1, sequence.size() - 1);
+}
+
 Redraw redrawIn(const std::string& redraw) {
   Redraw result;
-  std::smatch move;
-  if (std::regex_search(redraw, move, std::regex("\x1b\\[[0-9]+;[0-9]+H"))) result.firstMove = move.str();
-  const std::string text = std::regex_replace(redraw, std::regex("\x1b\\[[0-9;?<>]*[A-Za-z]"), "");
-  for (const char c : text) result.cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (std::size_t at = 0; at < redraw.size();) {
+    if (const std::size_t length = controlSequenceAt(redraw, at)) {
+      const std::string sequence = redraw.substr(at, length);
+      if (result.firstMove.empty() && isCursorMove(sequence)) result.firstMove = sequence;
+      at += length;
+    } else {
+      result.cells += (static_cast<unsigned char>(redraw[at]) & 0xC0) != 0x80;
+      ++at;
+    }
+  }
   return result;
 }
 
