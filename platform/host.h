@@ -40,6 +40,15 @@ class Host {
   // False when nothing but the key script can ever type a key.
   virtual bool hasLiveInput() const { return true; }
 
+  // Whether the clock is this machine's: only then may the emulated PC be slowed down
+  // (a virtual clock's runs stay as they are).
+  virtual bool realTime() const { return true; }
+  // The slowdown keys pressed since the last call: each slower one counts 1, each
+  // faster one -1.
+  virtual int takeSlowdownSteps() { return 0; }
+  // The slowdown those keys led to, for the host to show.
+  virtual void showSlowdown(double /*factor*/) {}
+
   // The program has ended on a text screen with something on it, and no key script
   // drives the run: where the screen would go with the program, it stays in view until
   // the user has seen it (a key, or the window closed).

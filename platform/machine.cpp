@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,12 @@ namespace pc {
 namespace {
 
 constexpr int keyWaitSliceMs = 50;
+// A long hold is slept in slices, so that a slowdown key shortens it at once.
+constexpr int holdSliceMs = 50;
+FramePacer::Time steadyNow() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 // The emulated PC cannot do what it was asked: a bad setting, no display, a capture.
 constexpr int cannotRunExitCode = 125;
 
@@ -57,7 +65,8 @@ Machine::Machine(Settings settings)
     : settings_(std::move(settings)),
       memory_(settings_.memoryKb * 1024),
       fontState_(FontStateFile::defaultPath()),
-      script_(keyScriptOrExit(settings_.keys)) {
+      script_(keyScriptOrExit(settings_.keys)),
+      pacer_(settings_.slowdown, settings_.framesPerSecond) {
   fontState_.restore(adapter_.font());
   if (settings_.captureDir) {
     try {
@@ -99,6 +108,27 @@ void Machine::service() {
   if (breakSignal_.take()) keyboard_.pressBreak();
   script_.feed(keyboard_, framesShown_);
   shown.service(adapter_, keyboard_);
+  if (const int steps = shown.takeSlowdownSteps()) {
+    pacer_.step(steps);
+    shown.showSlowdown(pacer_.slowdown());
+  }
+}
+
+// The time the program spent on the frame, times the slowdown less one, serviced.
+void Machine::holdFrame() {
+  if (!host().realTime()) return;
+  pacer_.frameShown(steadyNow());
+  for (auto now = steadyNow(); now < pacer_.resumeAt(); now = steadyNow()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(pacer_.resumeAt() - now);
+    const auto sliceMs = std::min<std::int64_t>(left.count(), holdSliceMs);
+    host().delay(adapter_, keyboard_, static_cast<int>(sliceMs));
+    service();
+  }
+  resumed();
+}
+
+void Machine::resumed() {
+  if (host().realTime()) pacer_.resumed(steadyNow());
 }
 
 void Machine::frameShown() {
@@ -116,16 +146,21 @@ void Machine::frameShown() {
     stop("stopped after MODE13_MAX_FRAMES shown frames", 124);
 }
 
+// The frame is held before the host shows it: the time a host takes to show frames is
+// not the program's, and is not slowed down.
 void Machine::framePresented() {
   host().framePresented();
   frameShown();
+  holdFrame();
   service();
 }
 
 void Machine::delay(int ms) {
   frameShown();
+  holdFrame();
   host().delay(adapter_, keyboard_, ms < 0 ? 0 : ms);
   service();
+  resumed();
 }
 
 void Machine::waitForKey() {
@@ -136,6 +171,7 @@ void Machine::waitForKey() {
     if (!host().hasLiveInput() && script_.stalled(framesShown_))
       stop("the program waits for a key that the key script will never send", 124);
     host().waitForInput(adapter_, keyboard_, keyWaitSliceMs);
+    resumed();  // the wait is not the program's work
     service();
     checkBreak();
   }

@@ -9,6 +9,7 @@
 #include "platform/automation/settings.h"
 #include "platform/capture/capture.h"
 #include "platform/capture/gif_recording.h"
+#include "platform/frame_pacer.h"
 #include "platform/host.h"
 #include "platform/pc/conventional_memory.h"
 #include "platform/pc/keyboard.h"
@@ -26,7 +27,8 @@ namespace pc {
 // on, and each console write. At exit, by return from main or by exit(), the final
 // captures and the recording are written, a text screen worth reading stays in view
 // where the host would take it away, and the host gives its display back. SIGTERM and
-// SIGHUP end the program in the same way, and then the process with the signal.
+// SIGHUP end the program in the same way, and then the process with the signal. On a
+// display with a real clock, each shown frame is held as long as the slowdown asks.
 class Machine {
  public:
   // The machine, built on first use from the MODE13_* variables. A bad variable or a
@@ -65,6 +67,8 @@ class Machine {
   explicit Machine(Settings settings);
   Host& host();
   void frameShown();
+  void holdFrame();
+  void resumed();
   void record();
   void recordingLost(const GifError& error);
   void finishRecording();
@@ -84,6 +88,7 @@ class Machine {
   std::optional<Capture> capture_;
   std::optional<GifRecording> recording_;
   std::unique_ptr<Host> host_;
+  FramePacer pacer_;
   std::uint64_t framesShown_ = 0;
   bool shutDown_ = false;
   bool fileLost_ = false;  // a file asked for could not be written: the run ends with 125

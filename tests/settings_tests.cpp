@@ -24,6 +24,8 @@ TEST(Settings, DefaultsWithNothingSet) {
   EXPECT_TRUE(s.captureFrames.all);
   EXPECT_EQ(s.memoryKb, 560u);
   EXPECT_EQ(s.maxFrames, 100000u);
+  EXPECT_EQ(s.slowdown, 1);
+  EXPECT_FALSE(s.framesPerSecond);
 }
 
 TEST(Settings, ReadsEveryVariable) {
@@ -45,6 +47,15 @@ TEST(Settings, ReadsEveryVariable) {
   for (std::uint64_t frame : {2, 4, 9, 21}) EXPECT_FALSE(s.captureFrames.contains(frame));
 }
 
+TEST(Settings, TheSlowdownAndTheFrameRateRunFromOne) {
+  for (const char* value : {"1", "10000"}) {
+    variables = {{"MODE13_SLOWDOWN", value}};
+    EXPECT_EQ(readSettings(lookup).slowdown, std::stoi(value));
+    variables = {{"MODE13_FPS", value}};
+    EXPECT_EQ(readSettings(lookup).framesPerSecond, std::stoi(value));
+  }
+}
+
 TEST(Settings, BadValuesNameTheVariable) {
   const std::pair<const char*, const char*> bad[] = {
       {"MODE13_DISPLAY", "x11"},         {"MODE13_CLOCK", "12:00"},
@@ -56,7 +67,10 @@ TEST(Settings, BadValuesNameTheVariable) {
       {"MODE13_CAPTURE_FRAMES", "0"},    {"MODE13_CAPTURE_FRAMES", "5-3"},
       {"MODE13_CAPTURE_FRAMES", "1,,2"}, {"MODE13_MEMORY_KB", "2000"},
       {"MODE13_MAX_FRAMES", ""},         {"MODE13_RECORD", "out"},
-      {"MODE13_RECORD", "run.png"},
+      {"MODE13_RECORD", "run.png"},      {"MODE13_SLOWDOWN", "0"},
+      {"MODE13_SLOWDOWN", "10001"},      {"MODE13_SLOWDOWN", "2.5"},
+      {"MODE13_SLOWDOWN", ""},           {"MODE13_FPS", "0"},
+      {"MODE13_FPS", "10001"},           {"MODE13_FPS", "35fps"},
   };
   for (const auto& [name, value] : bad) {
     variables = {{name, value}};
@@ -66,6 +80,16 @@ TEST(Settings, BadValuesNameTheVariable) {
     } catch (const SettingsError& error) {
       EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
     }
+  }
+}
+
+TEST(Settings, ASlowdownAndAFrameRateTogetherAreRefused) {
+  variables = {{"MODE13_SLOWDOWN", "10"}, {"MODE13_FPS", "35"}};
+  try {
+    readSettings(lookup);
+    ADD_FAILURE() << "both were accepted";
+  } catch (const SettingsError& error) {
+    EXPECT_STREQ(error.what(), "MODE13_SLOWDOWN and MODE13_FPS both set: the one or the other");
   }
 }
 

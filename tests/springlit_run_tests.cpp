@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "engine/overlays.h"
 #include "tests/support/indexed_png.h"
 #include "platform/pc/bios_clock.h"
@@ -133,12 +136,45 @@ TEST(SpringlitRun, BadSettingsAreRefusedWithOneLine) {
       {"MODE13_CAPTURE", "/proc/no-such-folder"},
       {"MODE13_CAPTURE", "/proc"},  // a folder where nothing can be written
       {"MODE13_CAPTURE", "/tmp/" + std::string(300, 'a')},
+      {"MODE13_SLOWDOWN", "0"},
+      {"MODE13_FPS", "fast"},
   };
   for (const auto& [name, value] : bad) {
     const auto result = runProgram({.program = "springlit", .env = {{name, value}}});
     EXPECT_EQ(result.exitCode, 125) << name;
     EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+// Every file a run leaves, by name.
+std::map<std::string, std::string> filesIn(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    files[entry.path().filename().string()] = readFile(entry.path().string());
+  return files;
+}
+
+// The none display's clock is virtual: a slowdown changes nothing there, and holds no
+// frame (held, 300 frames at 10000 times their cost would outlast the time allowed).
+TEST(SpringlitRun, TheNoneDisplaysRunsAreTheSameWithAnySlowdown) {
+  const auto run = [](std::map<std::string, std::string> pace) {
+    TempDir dir;
+    pace["MODE13_KEYS"] = "@300{Esc down}";
+    pace["MODE13_CAPTURE"] = dir.path();
+    pace["MODE13_CAPTURE_FRAMES"] = "1-5,299-300";
+    pace["MODE13_RECORD"] = dir.file("run.gif");
+    const auto result = runProgram({.program = "springlit", .env = pace, .timeoutSeconds = 60});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return filesIn(dir);
+  };
+  const auto asEver = run({});
+  EXPECT_EQ(asEver.size(), 12u);
+  for (const auto& [name, value] : {std::pair{"MODE13_SLOWDOWN", "10000"}, {"MODE13_FPS", "1"}}) {
+    const auto files = run({{name, value}});
+    EXPECT_EQ(files.size(), asEver.size()) << name;
+    for (const auto& [file, bytes] : asEver)
+      EXPECT_TRUE(files.contains(file) && files.at(file) == bytes) << name << ": " << file;
   }
 }
 

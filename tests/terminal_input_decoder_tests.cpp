@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {press(0x3B, 0), press(0x3B, 0), press(0x3B, 0)}},
         DecodeCase{"F5", "\x1b[15~", {press(0x3F, 0)}},
         DecodeCase{"F12 keeps the buffer's own scan code", "\x1b[24~", {press(0x58, 0, 0x86)}},
+        DecodeCase{"Ctrl+F11 and Ctrl+F12 are the slowdown keys", "\x1b[23;5~\x1b[24;5~",
+                   {{Kind::slowDown}, {Kind::speedUp}}},
+        DecodeCase{"F11 with another modifier is F11", "\x1b[23;2~\x1b[23;7~",
+                   {press(0x57, 0, 0x85), press(0x57, 0, 0x85)}},
         DecodeCase{"Shift+Tab", "\x1b[Z", {press(0x0F, 0)}},
         DecodeCase{"keypad Enter in application mode", "\x1bOM", {press(0x1C, 0x0D)}},
         DecodeCase{"escape then a letter: two keys", "\x1bx", {press(0x01, 0x1B), press(0x2D, 'x')}},
@@ -110,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"cursor key released", "\x1b[1;1:3A", {release(0x48)}},
         DecodeCase{"cursor key pressed", "\x1b[A", {reportedPress(0x48, 0)}},
         DecodeCase{"function key released", "\x1b[15;1:3~", {release(0x3F)}},
+        DecodeCase{"the slowdown keys step again on repeat, never released",
+                   "\x1b[23;5~\x1b[23;5:2~\x1b[23;5:3~\x1b[24;5:1~\x1b[24;5:3~",
+                   {{Kind::slowDown}, {Kind::slowDown}, {Kind::speedUp}}},
         DecodeCase{"pasted text is still plain text", "x", {press(0x2D, 'x')}}));
 
 TEST(EscapeTimeout, LoneEscapeIsTheKeyOnceTheTimeoutPasses) {

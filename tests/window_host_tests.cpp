@@ -1,6 +1,7 @@
 // The window host for real, on a virtual X server of the test's own: the picture's
 // aspect in a resized and a fullscreen window, the keys as the program sees them, and
-// the window's own keys (fullscreen, screenshot, record), which the program never sees.
+// the window's own keys (fullscreen, screenshot, record, slower and faster), which the
+// program never sees.
 //
 // Besides springlit, the programs shown are test cards of this executable: run with
 // MODE13_TEST_CARD set, it shows a fixed screen, says "ready" and then reports on
@@ -528,11 +529,16 @@ TEST_F(WindowHostTest, TheWindowsOwnKeysNeverReachThePortOrTheKeyBuffer) {
       {"ctrl+shift+F5", [&] { return program_->err().find("recording to") != std::string::npos; }},
       {"ctrl+shift+F5",
        [&] { return program_->err().find("recording written") != std::string::npos; }},
+      {"ctrl+F11", [&] { return windowTitle() == cardProgram + " - slowdown 1.5x\n"; }},
+      {"ctrl+F11", [&] { return windowTitle() == cardProgram + " - slowdown 2x\n"; }},
+      {"ctrl+F12", [&] { return windowTitle() == cardProgram + " - slowdown 1.5x\n"; }},
   };
   for (const auto& [key, done] : windowKeys) {
     keys({key});
-    EXPECT_TRUE(eventually(done)) << key;
+    EXPECT_TRUE(eventually(done)) << key << ": " << windowTitle();
   }
+  // The slowdown shown for a moment, then the title as it was.
+  EXPECT_TRUE(eventually([&] { return windowTitle() == cardProgram + "\n"; })) << windowTitle();
   EXPECT_EQ(endWithEscape(), 0) << program_->err();
   // x's press and release, then Escape's press: nothing in between.
   EXPECT_EQ(cardReport(), "port 2d\nport ad\nport 01\n");

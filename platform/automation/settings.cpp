@@ -13,10 +13,12 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
   return value;
 }
 
-std::uint64_t number(const char* variable, const std::string& text, std::uint64_t max) {
+std::uint64_t number(const char* variable, const std::string& text, std::uint64_t max,
+                     std::uint64_t min = 0) {
   const auto value = parseNumber(text);
-  if (!value || *value > max)
-    throw SettingsError(std::string(variable) + " must be a whole number from 0 to " +
+  if (!value || *value < min || *value > max)
+    throw SettingsError(std::string(variable) + " must be a whole number from " +
+                        std::to_string(min) + " to " +
                         std::to_string(max) + ", got '" + text + "'");
   return *value;
 }
@@ -99,6 +101,14 @@ Settings readSettings(const char* (*lookup)(const char*)) {
   if (auto v = get("MODE13_RECORD"); v && !v->empty()) settings.recordFile = parseRecordFile(*v);
   if (auto v = get("MODE13_MEMORY_KB")) settings.memoryKb = number("MODE13_MEMORY_KB", *v, 1024);
   if (auto v = get("MODE13_MAX_FRAMES")) settings.maxFrames = number("MODE13_MAX_FRAMES", *v, UINT64_MAX);
+  if (auto v = get("MODE13_SLOWDOWN"))
+    settings.slowdown = static_cast<int>(number("MODE13_SLOWDOWN", *v, slowestSlowdown, 1));
+  if (auto v = get("MODE13_FPS")) {
+    if (get("MODE13_SLOWDOWN"))
+      throw SettingsError("MODE13_SLOWDOWN and MODE13_FPS both set: the one or the other");
+    settings.framesPerSecond =
+        static_cast<int>(number("MODE13_FPS", *v, highestFramesPerSecond, 1));
+  }
   return settings;
 }
 

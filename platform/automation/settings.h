@@ -27,7 +27,14 @@ struct Settings {
   std::optional<std::string> recordFile;  // MODE13_RECORD: a .gif file
   std::size_t memoryKb = 560;             // MODE13_MEMORY_KB
   std::uint64_t maxFrames = 100000;       // MODE13_MAX_FRAMES
+  // How much slower than this machine the emulated PC runs on a live display: a factor
+  // given (MODE13_SLOWDOWN), or the one that brings the frame rate to a target (MODE13_FPS).
+  int slowdown = 1;
+  std::optional<int> framesPerSecond;
 };
+
+constexpr int slowestSlowdown = 10000;
+constexpr int highestFramesPerSecond = 10000;
 
 class SettingsError : public std::runtime_error {
  public:

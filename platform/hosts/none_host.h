@@ -16,6 +16,7 @@ class NoneHost final : public Host {
   std::int64_t clockMs() override { return clockMs_; }
   void framePresented() override { clockMs_ += frameMs_; }
   bool hasLiveInput() const override { return false; }
+  bool realTime() const override { return false; }
 
  private:
   std::int64_t clockMs_;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/capture/screen_image.h"
@@ -92,6 +93,7 @@ class TerminalHost final : public Host {
   }
 
   std::int64_t clockMs() override { return localMsSinceMidnight(); }
+  int takeSlowdownSteps() override { return std::exchange(slowdownSteps_, 0); }
 
   void consoleWritten(const VideoAdapter& adapter, std::string_view cp437) override {
     followMode(adapter);
@@ -195,6 +197,12 @@ class TerminalHost final : public Host {
       case TerminalKeyEvent::Kind::suspend:
         stop(true);
         break;
+      case TerminalKeyEvent::Kind::slowDown:
+        ++slowdownSteps_;
+        break;
+      case TerminalKeyEvent::Kind::speedUp:
+        --slowdownSteps_;
+        break;
       case TerminalKeyEvent::Kind::keyboardProtocolOffered:
         pushKeyboardProtocol();
         decoder_.setKeyboardProtocol(true);
@@ -263,6 +271,7 @@ class TerminalHost final : public Host {
     const TerminalDevice::Size size = device_.size();
     layout_ = fitHalfBlocks(size.columns, size.rows);
     shown_.clear();
+    drawnScreen_.clear();
     lastRefreshMs_.reset();
     device_.queue(clearScreen);
   }
@@ -273,11 +282,24 @@ class TerminalHost final : public Host {
     // The terminal is still taking the last picture.
     if (device_.sending() || !pacer_.mayRedraw(now)) return;
     lastRefreshMs_ = now;
+    if (!screenChanged(adapter)) return;
     const auto cells = sampleHalfBlocks(scanOut(adapter), layout_, depth_);
     const std::string picture = paintChangedCells(cells, shown_, layout_, depth_);
     if (picture.empty()) return;
     device_.queue(picture);
     ask(now);
+  }
+
+  // Whether mode 0x13's pixels or colours differ from those drawn last (which they then
+  // are): a screen that stays, as while a frame is held, costs no sampling.
+  bool screenChanged(const VideoAdapter& adapter) {
+    const std::uint8_t* pixels = adapter.videoMemory();
+    const auto* colours = reinterpret_cast<const std::uint8_t*>(adapter.dac().palette().data());
+    std::vector<std::uint8_t> screen(pixels, pixels + frameBytes);
+    screen.insert(screen.end(), colours, colours + sizeof(Palette));
+    if (screen == drawnScreen_) return false;
+    drawnScreen_ = std::move(screen);
+    return true;
   }
 
   TerminalDevice device_;
@@ -287,9 +309,11 @@ class TerminalHost final : public Host {
   bool graphics_ = false;
   HalfBlockLayout layout_;
   std::vector<HalfBlockCell> shown_;
+  std::vector<std::uint8_t> drawnScreen_;  // mode 0x13's pixels and colours drawn last
   std::optional<std::int64_t> lastRefreshMs_;
   RedrawPacer pacer_;
   bool keyboardProtocol_ = false;  // the terminal has offered it
+  int slowdownSteps_ = 0;
 };
 
 }  // namespace

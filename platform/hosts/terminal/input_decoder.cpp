@@ -200,6 +200,16 @@ void decodeProtocolKey(const CsiFields& fields, bool releaseReported,
   }
 }
 
+// Ctrl alone with F11 or F12 (CSI 23;5~ and CSI 24;5~, with the protocol's event type).
+std::optional<TerminalKeyEvent::Kind> slowdownKey(const CsiFields& fields) {
+  if (fieldOr(fields, 1, 0, 1) - 1 != ctrlBit) return std::nullopt;
+  switch (fieldOr(fields, 0, 0, 0)) {
+    case 23: return TerminalKeyEvent::Kind::slowDown;
+    case 24: return TerminalKeyEvent::Kind::speedUp;
+    default: return std::nullopt;
+  }
+}
+
 void decodeCsi(std::string_view parameters, char final, bool protocolOn,
                std::vector<TerminalKeyEvent>& events) {
   if (!parameters.empty() && isPrivateMarker(parameters[0])) {
@@ -212,12 +222,16 @@ void decodeCsi(std::string_view parameters, char final, bool protocolOn,
   }
   const CsiFields fields = parseCsiFields(parameters);
   if (final == 'u') return decodeProtocolKey(fields, protocolOn, events);
+  const bool released = fieldOr(fields, 1, 1, 1) == releaseEvent;
+  if (final == '~' && slowdownKey(fields)) {
+    if (!released) events.push_back({*slowdownKey(fields)});
+    return;
+  }
   std::optional<PcKey> key;
   if (final == '~') key = keyFromTable(tildeKeys, fieldOr(fields, 0, 0, 0));
   else if (final == 'Z') key = PcKey{0x0F, 0};  // Shift+Tab
   else key = keyFromTable(letterKeys, final);
   if (!key) return;
-  const bool released = fieldOr(fields, 1, 1, 1) == releaseEvent;
   pushKeyEvent(*key, released, protocolOn, events);
 }
 

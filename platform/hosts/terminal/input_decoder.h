@@ -18,6 +18,8 @@ struct TerminalKeyEvent {
     typed,    // a character without a key of its own on a US layout: buffer only
     ctrlBreak,
     suspend,  // Ctrl-Z: the program is to stop as a shell's job
+    slowDown,  // Ctrl+F11 (again while held): the emulated PC one step slower
+    speedUp,   // Ctrl+F12: one step faster
     keyboardProtocolOffered,  // the terminal answered the protocol query
     deviceAttributes,         // the terminal's answer to the attributes query
   };
@@ -36,7 +38,8 @@ struct TerminalKeyEvent {
 // Turns the bytes a terminal sends into key events: plain and UTF-8 characters, control
 // characters, the escape sequences of the cursor and function keys in their common
 // forms, and the progressive keyboard protocol's key reports (CSI code;mods:event;text u)
-// once it is on. A lone Escape byte is a sequence's start until escapeTimeoutMs pass
+// once it is on. Ctrl+F11 and Ctrl+F12 are the host's own keys, never the PC's. A lone
+// Escape byte is a sequence's start until escapeTimeoutMs pass
 // without the rest; then it is the Escape key. The terminal's replies (CSI followed by
 // one of < = > ?) are never keys: one cut off is waited for replyTimeoutMs, then dropped.
 class TerminalInputDecoder {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/capture/gif_recording.h"
 #include "platform/hosts/window/key_feed.h"
@@ -39,6 +40,8 @@ using Clock = WindowMailbox::Clock;
 
 constexpr auto refreshInterval = std::chrono::nanoseconds(1'000'000'000 / 70);
 constexpr auto pumpInterval = std::chrono::milliseconds(1);
+// How long the title shows the slowdown after a slowdown key.
+constexpr auto slowdownTitleTime = std::chrono::seconds(2);
 // The text cursor's blink: 16 refreshes of 70 Hz on, 16 off, as on the adapter.
 constexpr std::int64_t cursorPhaseMs = 16 * 1000 / 70;
 
@@ -62,6 +65,8 @@ class WindowHost final : public Host {
   std::int64_t clockMs() override { return localMsSinceMidnight(); }
   void showEnded(const VideoAdapter& adapter) override;
   void shutdown(const VideoAdapter& adapter) override;
+  int takeSlowdownSteps() override { return std::exchange(slowdownSteps_, 0); }
+  void showSlowdown(double factor) override;
   bool fileLost() const override { return recordingLost_; }
   bool endsAtOnce() const override { return displayLost_; }
 
@@ -89,6 +94,8 @@ class WindowHost final : public Host {
   bool closed_ = false;
   std::bitset<128> held_;  // keys down, by scan code
   std::unique_ptr<AdapterSnapshot> spare_;  // the next refresh's copy
+  int slowdownSteps_ = 0;
+  std::optional<Clock::time_point> slowdownTitleUntil_;
   bool displayLost_ = false;
 };
 
@@ -97,6 +104,10 @@ void WindowHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
   if (now >= nextPump_) {
     nextPump_ = now + pumpInterval;
     takeInput(adapter);
+    if (slowdownTitleUntil_ && now >= *slowdownTitleUntil_) {
+      slowdownTitleUntil_.reset();
+      mailbox_.postTitle(programName());
+    }
   }
   // The keys' clock leaves out the time spent on the refresh: a code stays at the port
   // for as long as the program could have read it.
@@ -145,6 +156,8 @@ void WindowHost::act(const WindowInput& input, const VideoAdapter& adapter) {
     case WindowInput::Kind::toggleFullscreen: break;  // done by the window's thread
     case WindowInput::Kind::screenshot: screenshot(adapter); break;
     case WindowInput::Kind::toggleRecording: toggleRecording(); break;
+    case WindowInput::Kind::slowDown: ++slowdownSteps_; break;
+    case WindowInput::Kind::speedUp: --slowdownSteps_; break;
     case WindowInput::Kind::displayLost:
     case WindowInput::Kind::close:
       closed_ = true;
@@ -174,8 +187,16 @@ bool WindowHost::endsTheWait(const WindowInput& input) {
   }
 }
 
+void WindowHost::showSlowdown(double factor) {
+  char title[64];
+  std::snprintf(title, sizeof title, " - slowdown %gx", factor);
+  mailbox_.postTitle(programName() + title);
+  slowdownTitleUntil_ = Clock::now() + slowdownTitleTime;
+}
+
 void WindowHost::showEnded(const VideoAdapter& adapter) {
   if (closed_ || !presenter_) return;
+  slowdownTitleUntil_.reset();
   if (recording_) stopRecording();
   refresh(adapter);
   mailbox_.postTitle(programName() + " - ended, press a key to close");

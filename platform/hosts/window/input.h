@@ -20,6 +20,8 @@ struct WindowInput {
     toggleFullscreen,  // the window's thread acts on this one itself
     screenshot,
     toggleRecording,
+    slowDown,          // the emulated PC's slowdown one step up
+    speedUp,           // and down
     close,
     displayLost,       // the window's thread has said so on standard error
   };

@@ -75,8 +75,15 @@ bool Decoder::windowKey(const SDL_KeyboardEvent& key) {
   const bool fullscreen = enter && alt && !ctrl && !shift;
   const bool screenshot = code == SDL_SCANCODE_F5 && ctrl && !alt && !shift;
   const bool record = code == SDL_SCANCODE_F5 && ctrl && alt != shift;
-  if (!fullscreen && !screenshot && !record) return false;
+  const bool ctrlOnly = ctrl && !alt && !shift;
+  const bool slower = code == SDL_SCANCODE_F11 && ctrlOnly;
+  const bool faster = code == SDL_SCANCODE_F12 && ctrlOnly;
+  if (!fullscreen && !screenshot && !record && !slower && !faster) return false;
   add(Kind::takeForWindow, {set1KeyOf(code)->scan, std::nullopt});
+  if (slower || faster) {  // repeats step on
+    add(slower ? Kind::slowDown : Kind::speedUp);
+    return true;
+  }
   if (key.repeat) return true;
   add(fullscreen ? Kind::toggleFullscreen : record ? Kind::toggleRecording : Kind::screenshot);
   return true;
