@@ -232,6 +232,30 @@ TEST(StopAndContinue, InTheTextModeTheDialogueGoesOn) {
   EXPECT_TRUE(sameModes(job.modes(), job.modesAtStart()));
 }
 
+// ---- Pastes: far more keys in one read than the BIOS buffer holds.
+
+TEST(Paste, APastedPathReachesTheDialogueWholeWithTheEnterAfterIt) {
+  const TempDir dir;
+  const std::string path = dir.file("a-picture-with-a-long-name.bmp");
+  writeFile(path, "");  // no picture to draw, and no error
+  PtyJob job({.program = "shipfly"});
+  ASSERT_TRUE(job.waitFor("(Dateinamen mit angeben!) :"));
+  job.type(path + "\r");
+  ASSERT_TRUE(job.waitFor(path)) << job.output();
+  EXPECT_TRUE(job.waitFor("Hallo Leute !")) << job.output();
+  job.type("\x03");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 255));
+}
+
+// springlit never reads its key buffer: the keys behind a full one still reach the port.
+TEST(Paste, EscapeAfterAPasteStillEndsAProgramThatDoesNotReadItsBuffer) {
+  PtyJob job({.program = "springlit"});
+  startPicture(job);
+  job.type(std::string(40, 'x'));
+  job.type("\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+}
+
 // ---- A terminal that never answers the attributes query.
 
 TEST(SilentTerminal, IsDrawnForWithoutWaitingOnceItHasLeftAQuestionUnanswered) {

@@ -4,9 +4,10 @@
 // while the terminal is still taking the previous picture: each picture ends with a
 // question the terminal answers once it has taken it in, however far away it is, so a
 // slow terminal drops pictures instead of falling behind or holding the program back.
-// Input is decoded into key presses; a release follows each press after a short moment
-// unless the terminal's progressive keyboard protocol reports releases itself (asked
-// for at start, used when offered). Ctrl-Z and SIGTSTP stop the program as a shell's
+// Input is decoded into key presses, which wait while the BIOS buffer is full (a paste
+// arrives whole) unless the program does not read it; a release follows each press
+// after a short moment unless the terminal's progressive keyboard protocol reports
+// releases itself (asked for at start, used when offered). Ctrl-Z and SIGTSTP stop the program as a shell's
 // job, with the terminal given back meanwhile; once continued, all is shown again.
 
 #include "platform/hosts/terminal/host.h"
@@ -25,6 +26,7 @@
 #include "platform/hosts/terminal/device_posix.h"
 #include "platform/hosts/terminal/half_blocks.h"
 #include "platform/hosts/terminal/input_decoder.h"
+#include "platform/hosts/terminal/key_queue.h"
 #include "platform/hosts/terminal/key_releases.h"
 #include "platform/hosts/terminal/redraw_pacer.h"
 #include "platform/posix/end_signal.h"
@@ -116,8 +118,17 @@ class TerminalHost final : public Host {
   void takeInput(Keyboard& keyboard, std::int64_t now) {
     // Due releases first: a press is seen by at least one call before its release.
     for (const std::uint8_t scan : releases_.due(now)) keyboard.release(scan);
-    for (const TerminalKeyEvent& event : decoder_.decode(device_.readAvailable(), now))
-      apply(event, keyboard, now);
+    for (const TerminalKeyEvent& event : decoder_.decode(device_.readAvailable(), now)) {
+      if (isKey(event)) keys_.add(event);
+      else apply(event, keyboard, now);
+    }
+    keys_.deliver(keyboard, now, [&](const TerminalKeyEvent& event) { apply(event, keyboard, now); });
+  }
+
+  // What the user typed, as against the terminal's answers, which are taken at once.
+  static bool isKey(const TerminalKeyEvent& event) {
+    return event.kind != TerminalKeyEvent::Kind::keyboardProtocolOffered &&
+           event.kind != TerminalKeyEvent::Kind::deviceAttributes;
   }
 
   // Waits a while for the answers on their way, lest they reach the shell as typed text;
@@ -221,6 +232,7 @@ class TerminalHost final : public Host {
     std::int64_t wake = now + limitMs;
     if (const auto deadline = decoder_.deadlineMs()) wake = std::min(wake, *deadline);
     if (const auto due = releases_.nextDueMs()) wake = std::min(wake, *due);
+    if (const auto due = keys_.deadlineMs()) wake = std::min(wake, *due);
     if (graphics_ && lastRefreshMs_ && !device_.sending() && !pacer_.awaiting())
       wake = std::min(wake, *lastRefreshMs_ + refreshIntervalMs);
     if (const auto deadline = pacer_.deadlineMs(); graphics_ && deadline)
@@ -304,6 +316,7 @@ class TerminalHost final : public Host {
 
   TerminalDevice device_;
   TerminalInputDecoder decoder_;
+  TerminalKeyQueue keys_;
   KeyReleaseTimer releases_;
   ColourDepth depth_;
   bool graphics_ = false;
