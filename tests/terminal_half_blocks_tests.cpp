@@ -139,7 +139,11 @@ class ScreenModel {
     } else if (final == 'C') {
       column_ += parameters.empty() ? 1 : n.at(0);
     } else {
-      for (std::size_t i = 0; i + 2 < n.size();) {
+      for (std::size_t i = 0; i < n.size();) {
+        if (n[i] != 38 && n[i] != 48) {
+          applyConsoleParameter(n[i++]);
+          continue;
+        }
         TerminalColour& plane = n[i] == 38 ? foreground_ : background_;
         if (n[i + 1] == 5) {
           plane.value = static_cast<std::uint32_t>(n[i + 2]);
@@ -152,6 +156,16 @@ class ScreenModel {
     }
   }
 
+  // As the Linux console takes them: 8 colours a plane, and an intensity that makes the
+  // foreground bright.
+  void applyConsoleParameter(int parameter) {
+    if (parameter == 1 || parameter == 22) bright_ = parameter == 1;
+    else if (parameter >= 30 && parameter <= 37) consoleForeground_ = parameter - 30;
+    else if (parameter >= 40 && parameter <= 47) background_.value = static_cast<std::uint32_t>(parameter - 40);
+    else ADD_FAILURE() << "unexpected parameter " << parameter;
+    if (consoleForeground_ >= 0) foreground_.value = static_cast<std::uint32_t>(consoleForeground_ + (bright_ ? 8 : 0));
+  }
+
   void put(Cell cell) {
     cells_[{row_, column_++}] = cell;
     ++written_;
@@ -159,6 +173,8 @@ class ScreenModel {
 
   int row_ = 0, column_ = 0;
   TerminalColour foreground_{0xDEAD}, background_{0xBEEF};
+  int consoleForeground_ = -1;
+  bool bright_ = false;
   std::map<std::pair<int, int>, Cell> cells_;
   int written_ = 0;
 };
@@ -238,7 +254,51 @@ INSTANTIATE_TEST_SUITE_P(
                             {9, 9}, {196, 9}, {9, 196}, {16, 16}}),
                    picture({{16, 196}, {16, 196}, {196, 196}, {231, 16},
                             {16, 16}, {9, 231}, {231, 231}, {16, 196},
-                            {9, 9}, {196, 9}, {9, 196}, {231, 16}})}}));
+                            {9, 9}, {196, 9}, {9, 196}, {231, 16}})}},
+        // Never a bright background: a bright half is the foreground, two alike a full
+        // block; a dark foreground after a bright one drops the intensity.
+        PaintCase{"16 colours",
+                  ColourDepth::console16,
+                  {picture({{10, 2}, {2, 10}, {10, 10}, {9, 0},
+                            {0, 0}, {15, 7}, {7, 15}, {9, 9},
+                            {12, 4}, {4, 12}, {8, 8}, {1, 1}}),
+                   picture({{2, 10}, {2, 10}, {9, 9}, {0, 9},
+                            {8, 0}, {15, 15}, {7, 3}, {14, 14},
+                            {3, 12}, {4, 4}, {1, 8}, {1, 9}})}}));
+
+TEST(SampleHalfBlocks, EachOfManyColoursGetsItsOwnNearestIn256Colours) {
+  // One screen pixel a half, 256 colours spread over the cube.
+  ScreenImage screen;
+  screen.width = 320;
+  screen.height = 200;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) screen.pixels.push_back(static_cast<std::uint8_t>(x + 3 * y));
+  for (int i = 0; i < 256; ++i)
+    screen.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                         static_cast<std::uint8_t>(i * 7)};
+  const auto cells = sampleHalfBlocks(screen, {0, 0, 320, 100}, ColourDepth::palette256);
+  for (int row = 0; row < 100; ++row)
+    for (int column = 0; column < 320; ++column) {
+      const HalfBlockCell& cell = cells[row * 320 + column];
+      const auto shown = [&](int y) {
+        return terminalColour(screen.palette[screen.pixels[y * 320 + column]], ColourDepth::palette256);
+      };
+      ASSERT_EQ(cell, (HalfBlockCell{shown(2 * row), shown(2 * row + 1)})) << row << ',' << column;
+    }
+}
+
+TEST(SampleHalfBlocks, In16ColoursNoCellHasTwoBrightHalves) {
+  // Bright green over bright red: one of them must be the background's dark colour.
+  ScreenImage screen = halvesPicture();
+  screen.palette[1] = {85, 255, 85};
+  screen.palette[2] = {255, 85, 85};
+  const auto cells = sampleHalfBlocks(screen, {0, 0, 4, 1}, ColourDepth::console16);
+  for (const HalfBlockCell& cell : cells)
+    EXPECT_TRUE(cell.upper == cell.lower || showableAsBackground(cell.upper, ColourDepth::console16) ||
+                showableAsBackground(cell.lower, ColourDepth::console16))
+        << cell.upper.value << '/' << cell.lower.value;
+  EXPECT_EQ(cells[1].upper.value, 10u);
+}
 
 TEST(PaintChangedCellsCost, AChangedCellNeedsOnlyTheColoursThePenLacks) {
   std::vector<HalfBlockCell> shown;

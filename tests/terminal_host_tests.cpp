@@ -191,16 +191,33 @@ TEST_F(TerminalHost, SpringlitShowsColouredHalfBlocksAndEscapeRestoresTheTermina
   run.endWithEscape();
 }
 
-TEST_F(TerminalHost, WithoutTrueColourThe256ColourPaletteIsUsed) {
+// What the picture's colours are set with, as the pane holds them, for TERM and COLORTERM.
+struct DepthRun {
+  const char* environment;  // for env
+  const char* used;         // found in the pane
+  std::vector<const char*> unused;
+};
+void PrintTo(const DepthRun& r, std::ostream* out) { *out << r.environment; }
+
+class TerminalColours : public TerminalHost, public testing::WithParamInterface<DepthRun> {};
+
+TEST_P(TerminalColours, TheDepthFollowsWhatTheTerminalCanShow) {
   requireProgram("springlit");
-  TerminalRun run("-u COLORTERM " + program("springlit"));
-  ASSERT_TRUE(eventually([&] {
-    const std::string capture = run.colours();
-    return capture.find("48;5;") != std::string::npos;
-  })) << run.colours();
-  EXPECT_EQ(run.colours().find("8;2;"), std::string::npos);
+  TerminalRun run(std::string(GetParam().environment) + " " + program("springlit"));
+  ASSERT_TRUE(eventually([&] { return run.colours().find(GetParam().used) != std::string::npos; }))
+      << run.colours();
+  for (const char* unused : GetParam().unused)
+    EXPECT_EQ(run.colours().find(unused), std::string::npos) << unused;
   run.endWithEscape();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalColours,
+    testing::Values(DepthRun{"-u COLORTERM", "48;5;", {"8;2;"}},
+                    // Inside a terminal that cannot show true colour, whatever COLORTERM says.
+                    DepthRun{"TERM=screen COLORTERM=truecolor", "48;5;", {"8;2;"}},
+                    // The Linux console: its 8 backgrounds, no palette, no true colour.
+                    DepthRun{"TERM=linux COLORTERM=truecolor", "\x1b[42m", {"8;2;", "8;5;", "[10", "[9"}}));
 
 TEST_F(TerminalHost, PictureIsFittedAgainAfterAResize) {
   requireProgram("springlit");

@@ -28,24 +28,32 @@ std::size_t cost(const Glyph& glyph, const Pen& pen, ColourDepth depth) {
   const bool foreground = needs(glyph.foreground, pen.foreground);
   const bool background = needs(glyph.background, pen.background);
   std::size_t bytes = std::strlen(glyph.text);
-  if (foreground) bytes += colourParametersLength(*glyph.foreground, depth);
-  if (background) bytes += colourParametersLength(*glyph.background, depth);
+  if (foreground) bytes += colourParametersLength(ColourPlane::foreground, *glyph.foreground, depth);
+  if (background) bytes += colourParametersLength(ColourPlane::background, *glyph.background, depth);
   if (foreground || background) bytes += 3;            // ESC [ ... m
   if (foreground && background) bytes += 1;            // ;
   return bytes;
 }
 
+bool showable(const Glyph& glyph, ColourDepth depth) {
+  return !glyph.background || showableAsBackground(*glyph.background, depth);
+}
+
+// Of the glyphs that show the cell and whose background the terminal can show, the one
+// that costs least; the sampled cells always have one.
 Glyph cheapestGlyph(const HalfBlockCell& cell, const Pen& pen, ColourDepth depth) {
-  Glyph best{"\xE2\x96\x80", cell.upper, cell.lower};  // upper half block
+  std::optional<Glyph> best;
   const auto consider = [&](const Glyph& glyph) {
-    if (cost(glyph, pen, depth) < cost(best, pen, depth)) best = glyph;
+    if (showable(glyph, depth) && (!best || cost(glyph, pen, depth) < cost(*best, pen, depth)))
+      best = glyph;
   };
+  consider({"\xE2\x96\x80", cell.upper, cell.lower});  // upper half block
   consider({"\xE2\x96\x84", cell.lower, cell.upper});  // lower half block
   if (cell.upper == cell.lower) {
     consider({" ", std::nullopt, cell.upper});
     consider({"\xE2\x96\x88", cell.upper, std::nullopt});  // full block
   }
-  return best;
+  return *best;
 }
 
 void appendGlyph(std::string& out, const Glyph& glyph, Pen& pen, ColourDepth depth) {

@@ -12,7 +12,8 @@ namespace pc {
 // follow the last one written (forward within a row, else to its place); and for each
 // cell the glyph that needs the fewest colours changed from the last ones set: the upper
 // half block (foreground over background), the lower half block (the other way round)
-// or, for a cell of one colour, a space (background) or a full block (foreground).
+// or, for a cell of one colour, a space (background) or a full block (foreground); in
+// 16 colours, only those whose background is one of the 8 backgrounds.
 // `shown` becomes `cells`; an empty `shown` (nothing drawn yet) paints every cell.
 std::string paintChangedCells(const std::vector<HalfBlockCell>& cells,
                               std::vector<HalfBlockCell>& shown, const HalfBlockLayout& layout,

@@ -1,7 +1,10 @@
 #include "platform/hosts/terminal/half_blocks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "platform/hosts/terminal/console_colours.h"
 
 namespace pc {
 namespace {
@@ -39,6 +42,36 @@ Rgb8 averageColour(const ScreenImage& screen, Span xs, Span ys) {
   return {mean(red), mean(green), mean(blue)};
 }
 
+// The terminal colours of the colours met so far in one picture, which has few: a
+// nearest colour is looked for once for each, not once for each pixel.
+class ColourMemo {
+ public:
+  explicit ColourMemo(ColourDepth depth) : depth_(depth) {}
+
+  TerminalColour operator()(Rgb8 colour) {
+    if (depth_ == ColourDepth::trueColour) return terminalColour(colour, depth_);
+    const std::uint32_t key = 1u << 24 | colour.red << 16 | colour.green << 8 | colour.blue;
+    Slot& slot = slots_[(key * 2654435761u) >> (32 - slotBits)];
+    if (slot.key != key) slot = {key, terminalColour(colour, depth_)};
+    return slot.colour;
+  }
+
+ private:
+  static constexpr int slotBits = 10;
+  struct Slot {
+    std::uint32_t key = 0;  // the colour with bit 24 set; 0: empty
+    TerminalColour colour;
+  };
+  ColourDepth depth_;
+  std::array<Slot, 1 << slotBits> slots_{};
+};
+
+HalfBlockCell cellOf(Rgb8 upper, Rgb8 lower, ColourDepth depth, ColourMemo& memo) {
+  if (depth != ColourDepth::console16) return {memo(upper), memo(lower)};
+  const ConsoleCell cell = consoleCell(upper, lower);
+  return {{cell.upper}, {cell.lower}};
+}
+
 }  // namespace
 
 HalfBlockLayout fitHalfBlocks(int terminalColumns, int terminalRows) {
@@ -60,11 +93,12 @@ std::vector<HalfBlockCell> sampleHalfBlocks(const ScreenImage& screen, const Hal
   const auto rowSpans = spans(screen.height, layout.rows * 2);
   std::vector<HalfBlockCell> cells;
   cells.reserve(static_cast<std::size_t>(layout.columns) * layout.rows);
+  ColourMemo memo(depth);
   for (int row = 0; row < layout.rows; ++row)
     for (int column = 0; column < layout.columns; ++column)
-      cells.push_back(
-          {terminalColour(averageColour(screen, columnSpans[column], rowSpans[2 * row]), depth),
-           terminalColour(averageColour(screen, columnSpans[column], rowSpans[2 * row + 1]), depth)});
+      cells.push_back(cellOf(averageColour(screen, columnSpans[column], rowSpans[2 * row]),
+                             averageColour(screen, columnSpans[column], rowSpans[2 * row + 1]),
+                             depth, memo));
   return cells;
 }
 

@@ -31,7 +31,8 @@ struct HalfBlockCell {
 };
 
 // The picture's cells, row by row: each pixel of the scaled picture is the average
-// colour of the screen pixels it covers (the nearest one when enlarging).
+// colour of the screen pixels it covers (the nearest one when enlarging), shown in the
+// nearest colour the depth has (in 16 colours, a cell's two as consoleCell chooses them).
 std::vector<HalfBlockCell> sampleHalfBlocks(const ScreenImage& screen, const HalfBlockLayout& layout,
                                             ColourDepth depth);
 

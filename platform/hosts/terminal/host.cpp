@@ -61,7 +61,7 @@ std::int64_t steadyClockMs() {
 
 class TerminalHost final : public Host {
  public:
-  TerminalHost() : depth_(colourDepthOf(std::getenv("COLORTERM"))) { askForKeyboardProtocol(); }
+  TerminalHost() : depth_(colourDepthOf(std::getenv("TERM"), std::getenv("COLORTERM"))) { askForKeyboardProtocol(); }
 
   void service(const VideoAdapter& adapter, Keyboard& keyboard) override {
     if (device_.takeStopRequest()) stop(false);
