@@ -124,9 +124,10 @@ void Machine::holdFrame() {
     host().delay(adapter_, keyboard_, static_cast<int>(sliceMs));
     service();
   }
-  resumed();
 }
 
+// The program's work on its next frame starts: what came before (the hold, a delay, a
+// wait for a key, the host showing the frame) is not slowed down.
 void Machine::resumed() {
   if (host().realTime()) pacer_.resumed(steadyNow());
 }
@@ -146,13 +147,12 @@ void Machine::frameShown() {
     stop("stopped after MODE13_MAX_FRAMES shown frames", 124);
 }
 
-// The frame is held before the host shows it: the time a host takes to show frames is
-// not the program's, and is not slowed down.
 void Machine::framePresented() {
   host().framePresented();
   frameShown();
   holdFrame();
   service();
+  resumed();
 }
 
 void Machine::delay(int ms) {
@@ -171,8 +171,8 @@ void Machine::waitForKey() {
     if (!host().hasLiveInput() && script_.stalled(framesShown_))
       stop("the program waits for a key that the key script will never send", 124);
     host().waitForInput(adapter_, keyboard_, keyWaitSliceMs);
-    resumed();  // the wait is not the program's work
     service();
+    resumed();
     checkBreak();
   }
 }
