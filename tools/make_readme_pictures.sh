@@ -19,9 +19,11 @@ export MODE13_DISPLAY=none XDG_STATE_HOME=$work/state
 unset MODE13_KEYS MODE13_CLOCK MODE13_FRAME_MS MODE13_CAPTURE MODE13_CAPTURE_FRAMES \
   MODE13_RECORD MODE13_MEMORY_KB MODE13_MAX_FRAMES
 
-# The spring programs: a second, 10 frames of 100 ms, as on a PC that draws 10 a second.
+# The spring programs at the rate the README suggests for them (MODE13_FPS=35): 45 frames
+# of 29 ms, each one frame of the GIF, as on a PC that draws about 35 a second. The
+# readout shows its count from the 36th frame on, once the first second has passed.
 for program in springlit springnormal; do
-  MODE13_FRAME_MS=100 MODE13_KEYS='@10{Esc down}' MODE13_RECORD="$docs/$program.gif" \
+  MODE13_FRAME_MS=29 MODE13_KEYS='@45{Esc down}' MODE13_RECORD="$docs/$program.gif" \
     "$bin/$program"
 done
 
