@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/eventually.h"
+#include "tests/support/final_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_shell.h"
@@ -290,6 +291,17 @@ TEST_F(TerminalHost, ShipflyErrorInGraphicsModeIsShownAfterTheTerminalIsRestored
   run.expectRestored();
   EXPECT_NE(run.text().find("< Taste drücken >\nRuntime error 002 at "), std::string::npos)
       << run.text();
+}
+
+// Ctrl+F11 and Ctrl+F12 as tmux sends them (ESC [ 23 ; 5 ~): the display's own keys. F11
+// alone is the program's.
+TEST_F(TerminalHost, TheSlowdownKeysNeverReachTheProgram) {
+  requireProgram("springlit");
+  TerminalRun run("MODE13_CAPTURE=capture " + program("springlit"));
+  ASSERT_TRUE(eventually([&] { return run.alternateScreen(); }));
+  for (const char* key : {"C-F11", "C-F11", "C-F12", "F11"}) run.press(key);
+  run.endWithEscape();
+  EXPECT_EQ(FinalState(run.dir().file("capture"))["keybuffer"], "85:00 01:1b");
 }
 
 TEST_F(TerminalHost, CtrlCInTheDialogueIsABreak) {
