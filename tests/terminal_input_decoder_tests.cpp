@@ -161,6 +161,25 @@ TEST(EscapeTimeout, AReplyCutOffWaitsLongerAndIsNeverTyped) {
   EXPECT_EQ(decoder.decode("a", 1700), Events{press(0x1E, 'a')});
 }
 
+// An answer the link cuts after its Escape or after "ESC [", while one is awaited; the
+// user's own Escape meanwhile is still the key, well within half a second.
+TEST(EscapeTimeout, AReplySplitBeforeItsMarkerIsRecognisedWhileOneIsAwaited) {
+  constexpr int wait = TerminalInputDecoder::splitReplyTimeoutMs;
+  static_assert(wait < 500);
+  for (const char* start : {"\x1b", "\x1b["}) {
+    TerminalInputDecoder decoder;
+    decoder.setAnswerAwaited(true);
+    EXPECT_EQ(decoder.decode(start, 0), Events{});
+    EXPECT_EQ(decoder.decode("", wait - 1), Events{}) << start;
+    EXPECT_EQ(decoder.decode(std::string(start) == "\x1b" ? "[?62;22c" : "?62;22c", wait - 1),
+              Events{{Kind::deviceAttributes}}) << start;
+  }
+  TerminalInputDecoder decoder;
+  decoder.setAnswerAwaited(true);
+  decoder.decode("\x1b", 0);
+  EXPECT_EQ(decoder.decode("", wait), Events{press(0x01, 0x1B)});
+}
+
 TEST(EscapeTimeout, SplitUtf8CharacterIsJoined) {
   TerminalInputDecoder decoder;
   EXPECT_EQ(decoder.decode("\xc3", 0), Events{});

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/hosts/terminal/input_decoder.h"
 #include "tests/support/eventually.h"
 #include "tests/support/pty_job.h"
 
@@ -252,6 +253,44 @@ TEST(Paste, EscapeAfterAPasteStillEndsAProgramThatDoesNotReadItsBuffer) {
   PtyJob job({.program = "springlit"});
   startPicture(job);
   job.type(std::string(40, 'x'));
+  job.type("\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+}
+
+// ---- Answers that the link cuts, and answer-shaped input no question asked for.
+
+// The answer to the first question, cut after its Escape for longer than an Escape key
+// waits: still an answer, and springlit draws on.
+TEST(Answers, OneSplitAfterItsEscapeIsNotTheEscapeKey) {
+  PtyJob job({.program = "springlit"}, {.answers = false});
+  ASSERT_TRUE(job.waitFor(attributesQuery));
+  job.type("\x1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3 * pc::TerminalInputDecoder::escapeTimeoutMs));
+  job.type("[?62;22c");
+  ASSERT_TRUE(job.waitFor("8;2;")) << "ended by the answer's Escape";
+  ASSERT_TRUE(job.waitFor(attributesQuery));
+  job.type("\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+}
+
+// A pasted keyboard protocol answer on a terminal that has not offered the protocol.
+TEST(Answers, AnUnaskedProtocolAnswerTurnsNothingOn) {
+  PtyJob job({.program = "springlit"});
+  startPicture(job);
+  const std::size_t pasted = job.mark();
+  job.type("\x1b[?1u");
+  for (int redraw = 0; redraw < 3; ++redraw) ASSERT_TRUE(job.waitFor(attributesQuery));
+  job.type("\x1b");
+  EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
+  EXPECT_EQ(job.outputSince(pasted).find(keyboardProtocolPush), std::string::npos);
+}
+
+// A pasted attributes answer on a terminal that never answers: the redraws go on.
+TEST(Answers, AnUnaskedAttributesAnswerDoesNotHoldTheRedrawsBack) {
+  PtyJob job({.program = "springlit"}, {.answers = false});
+  for (int redraw = 0; redraw < 3; ++redraw) ASSERT_TRUE(job.waitFor(attributesQuery));
+  job.type("\x1b[?62;22c");
+  for (int redraw = 0; redraw < 30; ++redraw) ASSERT_TRUE(job.waitFor(attributesQuery)) << redraw;
   job.type("\x1b");
   EXPECT_TRUE(exitedWith(job.waitForEnd(), 0));
 }

@@ -51,6 +51,37 @@ TEST(RedrawPacer, ATerminalThatAnswersIsWaitedForLongOrSeveralOfItsRoundTrips) {
   EXPECT_FALSE(pacer.mayRedraw(5000 + wait + 1));
 }
 
+// A pasted answer-shaped input: on a terminal that never answers, long after the question
+// given up on, and on a fresh one, before any question.
+TEST(RedrawPacer, AnAnswerNoQuestionAwaitsChangesNothing) {
+  RedrawPacer silent;
+  silent.asked(0);
+  EXPECT_TRUE(silent.mayRedraw(noAnswerWait));
+  silent.answered(noAnswerWait + RedrawPacer::lostAnswerWaitMs + 1);
+  silent.asked(noAnswerWait + RedrawPacer::lostAnswerWaitMs + 2);
+  EXPECT_TRUE(silent.mayRedraw(noAnswerWait + RedrawPacer::lostAnswerWaitMs + 3));
+
+  RedrawPacer fresh;
+  fresh.answered(5);
+  fresh.asked(10);
+  EXPECT_EQ(fresh.deadlineMs(), 10 + noAnswerWait) << "not yet a terminal that answers";
+  EXPECT_EQ(fresh.endWaitMs(), 300);
+}
+
+// A late answer makes the next redraw wait again, but only as long as a terminal that
+// has never answered in time is waited for.
+TEST(RedrawPacer, ALateAnswerIsWaitedForAgainAsBriefly) {
+  RedrawPacer pacer;
+  pacer.asked(0);
+  EXPECT_TRUE(pacer.mayRedraw(noAnswerWait));
+  pacer.answered(noAnswerWait + 500);
+  pacer.asked(noAnswerWait + 600);
+  EXPECT_EQ(pacer.deadlineMs(), 2 * noAnswerWait + 600);
+  EXPECT_TRUE(pacer.mayRedraw(2 * noAnswerWait + 600));
+  pacer.asked(2 * noAnswerWait + 601);
+  EXPECT_TRUE(pacer.mayRedraw(2 * noAnswerWait + 602)) << "silent again";
+}
+
 TEST(RedrawPacer, QuestionsForgottenAfterAStopAreNotWaitedFor) {
   RedrawPacer pacer;
   pacer.asked(0);

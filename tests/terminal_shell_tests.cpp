@@ -64,5 +64,29 @@ TEST_F(TerminalShell, AJobKilledWhileStoppedEndsAtOnceAndLeavesTheShellsTerminal
   EXPECT_FALSE(shell().alternateScreen());
 }
 
+// Stopped from outside, bash takes the terminal back; continued from outside, the job is in
+// the background until `fg`. The terminal's answers to the program's questions never
+// reach the shell's command line meanwhile.
+TEST_F(TerminalShell, StopsAndContinuesFromOutsideLeaveNoAnswerOnTheCommandLine) {
+  shell().start({.program = "springlit"});
+  ASSERT_TRUE(eventually([&] { return shell().alternateScreen(); })) << shell().screen();
+  const pid_t job = shell().jobPid();
+  for (int round = 0; round < 10; ++round) {
+    kill(job, SIGTSTP);
+    ASSERT_TRUE(eventually([&] { return shell().jobStopped() && !shell().alternateScreen(); })) << round;
+    kill(job, SIGCONT);
+    shell().run("fg");
+    ASSERT_TRUE(eventually([&] { return shell().alternateScreen() && !shell().jobStopped(); }))
+        << round << shell().screen();
+  }
+  shell().press("Escape");
+  ASSERT_TRUE(shell().jobEnds()) << shell().screen();
+  shell().run("echo AFTER-THE-JOB");
+  ASSERT_TRUE(shell().shows("AFTER-THE-JOB")) << shell().screen();
+  const std::string screen = shell().screen();
+  EXPECT_EQ(screen.find("2c"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("[?"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace mode13::test

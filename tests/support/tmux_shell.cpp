@@ -82,6 +82,8 @@ pid_t TmuxShell::jobPid() const {
   return std::stoi(fileText(file));
 }
 
+bool TmuxShell::jobStopped() const { return processState(jobPid()) == 'T'; }
+
 bool TmuxShell::jobEnds(std::chrono::milliseconds timeout) const {
   const pid_t pid = jobPid();
   return pid > 0 && eventually([&] {

@@ -27,6 +27,8 @@ class TmuxShell {
   // the run says otherwise; its pid is jobPid() once it has started.
   void start(const ProgramRun& run);
   pid_t jobPid() const;
+  // Whether the job is stopped now.
+  bool jobStopped() const;
   // Whether the job has ended (gone, or a zombie no one has reaped yet) within the time.
   bool jobEnds(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 

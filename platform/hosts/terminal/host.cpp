@@ -118,6 +118,8 @@ class TerminalHost final : public Host {
   void takeInput(Keyboard& keyboard, std::int64_t now) {
     // Due releases first: a press is seen by at least one call before its release.
     for (const std::uint8_t scan : releases_.due(now)) keyboard.release(scan);
+    decoder_.setAnswerAwaited(pacer_.awaiting());
+    if (!pacer_.awaiting()) keyboardProtocolAsked_ = false;  // given up on, or answered
     for (const TerminalKeyEvent& event : decoder_.decode(device_.readAvailable(), now)) {
       if (isKey(event)) keys_.add(event);
       else apply(event, keyboard, now);
@@ -135,6 +137,8 @@ class TerminalHost final : public Host {
   // keys that come meanwhile are dropped.
   void awaitAnswers() {
     if (device_.givenBack()) return;  // nothing more is read
+    device_.drain();  // a question still queued is answered only once it has gone out
+    decoder_.setAnswerAwaited(true);
     const std::int64_t end = steadyClockMs() + pacer_.endWaitMs();
     for (std::int64_t now = steadyClockMs(); pacer_.awaiting() && now < end; now = steadyClockMs()) {
       device_.waitForInput(static_cast<int>(end - now));
@@ -152,6 +156,7 @@ class TerminalHost final : public Host {
   void askForKeyboardProtocol() {
     device_.queue(keyboardProtocolQuery);
     ask(steadyClockMs());
+    keyboardProtocolAsked_ = true;
   }
 
   void pushKeyboardProtocol() {
@@ -215,12 +220,14 @@ class TerminalHost final : public Host {
         --slowdownSteps_;
         break;
       case TerminalKeyEvent::Kind::keyboardProtocolOffered:
+        if (!keyboardProtocolAsked_) break;  // typed or pasted: the terminal has not said so
         pushKeyboardProtocol();
         decoder_.setKeyboardProtocol(true);
         keyboardProtocol_ = true;
         break;
       case TerminalKeyEvent::Kind::deviceAttributes:
         pacer_.answered(now);
+        keyboardProtocolAsked_ = false;  // its answer, if any, came before this one
         break;
     }
   }
@@ -326,6 +333,7 @@ class TerminalHost final : public Host {
   std::optional<std::int64_t> lastRefreshMs_;
   RedrawPacer pacer_;
   bool keyboardProtocol_ = false;  // the terminal has offered it
+  bool keyboardProtocolAsked_ = false;  // the answer to the query may still come
   int slowdownSteps_ = 0;
 };
 

@@ -264,7 +264,10 @@ std::optional<std::int64_t> TerminalInputDecoder::deadlineMs() const {
 int TerminalInputDecoder::holdMs() const {
   const bool reply = held_.size() > 2 && held_[0] == escape && held_[1] == '[' &&
                      isPrivateMarker(held_[2]);
-  return reply ? replyTimeoutMs : escapeTimeoutMs;
+  if (reply) return replyTimeoutMs;
+  // A reply's start, cut off by the link before its marker.
+  const bool replyStart = held_ == "\x1b" || held_ == "\x1b[";
+  return replyStart && answerAwaited_ ? splitReplyTimeoutMs : escapeTimeoutMs;
 }
 
 std::size_t TerminalInputDecoder::decodeOne(std::string_view text, std::size_t at, bool expired,

@@ -42,9 +42,12 @@ struct TerminalKeyEvent {
 // Escape byte is a sequence's start until escapeTimeoutMs pass
 // without the rest; then it is the Escape key. The terminal's replies (CSI followed by
 // one of < = > ?) are never keys: one cut off is waited for replyTimeoutMs, then dropped.
+// While a reply is awaited, an Escape alone or followed by '[' may be one cut off before
+// its marker: it waits splitReplyTimeoutMs for the rest before it is the Escape key.
 class TerminalInputDecoder {
  public:
   static constexpr int escapeTimeoutMs = 50;
+  static constexpr int splitReplyTimeoutMs = 400;
   static constexpr int replyTimeoutMs = 1000;
 
   // Decodes what arrived at nowMs, together with what an earlier call held back as an
@@ -55,6 +58,7 @@ class TerminalInputDecoder {
   std::optional<std::int64_t> deadlineMs() const;
 
   void setKeyboardProtocol(bool on) { protocolOn_ = on; }
+  void setAnswerAwaited(bool awaited) { answerAwaited_ = awaited; }
 
  private:
   // Length of the sequence or character at `at`, 0 when it is not complete yet.
@@ -67,6 +71,7 @@ class TerminalInputDecoder {
   std::string held_;
   std::int64_t heldSinceMs_ = 0;
   bool protocolOn_ = false;
+  bool answerAwaited_ = false;
 };
 
 }  // namespace pc
