@@ -126,9 +126,10 @@ TEST(NearestPaletteColour, DarkShadesOfEveryHueKeepItAndGreysStayGrey) {
 }
 
 TEST(ColourDistance, AGreyCostsAColourWithAHueMoreThanBlackDoes) {
-  // A dark green: the grey of its own lightness is nearer as the components go, black
-  // nearer once the hue counts.
+  // A dark green: a colour next to a grey of about its lightness is nearer than black,
+  // the grey itself further, as it pays for the green's hue.
   const Rgb8 darkGreen{0, 40, 0}, grey{24, 24, 24}, black{0, 0, 0};
+  EXPECT_LT(colourDistance(darkGreen, {24, 24, 23}), colourDistance(darkGreen, black));
   EXPECT_LT(colourDistance(darkGreen, black), colourDistance(darkGreen, grey));
   // A grey is no further from a grey than the components make it.
   EXPECT_EQ(colourDistance(grey, {28, 28, 28}), colourDistance(grey, {20, 20, 20}));

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/hosts/terminal/cell_painter.h"
+#include "platform/hosts/terminal/console_colours.h"
 
 namespace pc {
 namespace {
@@ -266,25 +267,34 @@ INSTANTIATE_TEST_SUITE_P(
                             {8, 0}, {15, 15}, {7, 3}, {14, 14},
                             {3, 12}, {4, 4}, {1, 8}, {1, 9}})}}));
 
-TEST(SampleHalfBlocks, EachOfManyColoursGetsItsOwnNearestIn256Colours) {
-  // One screen pixel a half, 256 colours spread over the cube.
+// Each cell as its two colours alone make it, in 256 and in 16 colours.
+HalfBlockCell cellAlone(Rgb8 upper, Rgb8 lower, ColourDepth depth) {
+  if (depth == ColourDepth::palette256)
+    return {terminalColour(upper, depth), terminalColour(lower, depth)};
+  const ConsoleCell cell = consoleCell(upper, lower);
+  return {{cell.upper}, {cell.lower}};
+}
+
+TEST(SampleHalfBlocks, EachOfManyColoursGetsItsOwnNearest) {
+  // One screen pixel a half, 256 colours spread over the cube, mixed so that no colour
+  // always meets the same one.
   ScreenImage screen;
   screen.width = 320;
   screen.height = 200;
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) screen.pixels.push_back(static_cast<std::uint8_t>(x + 3 * y));
+    for (int x = 0; x < 320; ++x) screen.pixels.push_back(static_cast<std::uint8_t>(x * x + 7 * y * y + x * y));
   for (int i = 0; i < 256; ++i)
     screen.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
                          static_cast<std::uint8_t>(i * 7)};
-  const auto cells = sampleHalfBlocks(screen, {0, 0, 320, 100}, ColourDepth::palette256);
-  for (int row = 0; row < 100; ++row)
-    for (int column = 0; column < 320; ++column) {
-      const HalfBlockCell& cell = cells[row * 320 + column];
-      const auto shown = [&](int y) {
-        return terminalColour(screen.palette[screen.pixels[y * 320 + column]], ColourDepth::palette256);
-      };
-      ASSERT_EQ(cell, (HalfBlockCell{shown(2 * row), shown(2 * row + 1)})) << row << ',' << column;
-    }
+  for (const ColourDepth depth : {ColourDepth::palette256, ColourDepth::console16}) {
+    const auto cells = sampleHalfBlocks(screen, {0, 0, 320, 100}, depth);
+    for (int row = 0; row < 100; ++row)
+      for (int column = 0; column < 320; ++column) {
+        const auto colourAt = [&](int y) { return screen.palette[screen.pixels[y * 320 + column]]; };
+        ASSERT_EQ(cells[row * 320 + column], cellAlone(colourAt(2 * row), colourAt(2 * row + 1), depth))
+            << row << ',' << column;
+      }
+  }
 }
 
 TEST(SampleHalfBlocks, In16ColoursNoCellHasTwoBrightHalves) {

@@ -42,34 +42,45 @@ Rgb8 averageColour(const ScreenImage& screen, Span xs, Span ys) {
   return {mean(red), mean(green), mean(blue)};
 }
 
-// The terminal colours of the colours met so far in one picture, which has few: a
-// nearest colour is looked for once for each, not once for each pixel.
-class ColourMemo {
+// Answers found so far in one picture, by their question (below 2^48): a picture has few
+// colours, so a nearest colour is looked for once for each, not once for each pixel.
+template <typename Answer>
+class Memo {
  public:
-  explicit ColourMemo(ColourDepth depth) : depth_(depth) {}
-
-  TerminalColour operator()(Rgb8 colour) {
-    if (depth_ == ColourDepth::trueColour) return terminalColour(colour, depth_);
-    const std::uint32_t key = 1u << 24 | colour.red << 16 | colour.green << 8 | colour.blue;
-    Slot& slot = slots_[(key * 2654435761u) >> (32 - slotBits)];
-    if (slot.key != key) slot = {key, terminalColour(colour, depth_)};
-    return slot.colour;
+  template <typename Find>
+  Answer operator()(std::uint64_t question, const Find& find) {
+    Slot& slot = slots_[(question * 0x9E3779B97F4A7C15u) >> (64 - slotBits)];
+    if (!slot.filled || slot.question != question) slot = {question, true, find()};
+    return slot.answer;
   }
 
  private:
   static constexpr int slotBits = 10;
   struct Slot {
-    std::uint32_t key = 0;  // the colour with bit 24 set; 0: empty
-    TerminalColour colour;
+    std::uint64_t question = 0;
+    bool filled = false;
+    Answer answer{};
   };
-  ColourDepth depth_;
   std::array<Slot, 1 << slotBits> slots_{};
 };
 
-HalfBlockCell cellOf(Rgb8 upper, Rgb8 lower, ColourDepth depth, ColourMemo& memo) {
-  if (depth != ColourDepth::console16) return {memo(upper), memo(lower)};
-  const ConsoleCell cell = consoleCell(upper, lower);
-  return {{cell.upper}, {cell.lower}};
+std::uint64_t keyOf(Rgb8 colour) {
+  return static_cast<std::uint64_t>(colour.red) << 16 | colour.green << 8 | colour.blue;
+}
+
+// Each cell's colours from the averages of its two halves.
+template <typename CellOf>
+std::vector<HalfBlockCell> sampleCells(const ScreenImage& screen, const HalfBlockLayout& layout,
+                                       const CellOf& cellOf) {
+  const auto columnSpans = spans(screen.width, layout.columns);
+  const auto rowSpans = spans(screen.height, layout.rows * 2);
+  std::vector<HalfBlockCell> cells;
+  cells.reserve(static_cast<std::size_t>(layout.columns) * layout.rows);
+  for (int row = 0; row < layout.rows; ++row)
+    for (int column = 0; column < layout.columns; ++column)
+      cells.push_back(cellOf(averageColour(screen, columnSpans[column], rowSpans[2 * row]),
+                             averageColour(screen, columnSpans[column], rowSpans[2 * row + 1])));
+  return cells;
 }
 
 }  // namespace
@@ -89,17 +100,30 @@ HalfBlockLayout fitHalfBlocks(int terminalColumns, int terminalRows) {
 
 std::vector<HalfBlockCell> sampleHalfBlocks(const ScreenImage& screen, const HalfBlockLayout& layout,
                                             ColourDepth depth) {
-  const auto columnSpans = spans(screen.width, layout.columns);
-  const auto rowSpans = spans(screen.height, layout.rows * 2);
-  std::vector<HalfBlockCell> cells;
-  cells.reserve(static_cast<std::size_t>(layout.columns) * layout.rows);
-  ColourMemo memo(depth);
-  for (int row = 0; row < layout.rows; ++row)
-    for (int column = 0; column < layout.columns; ++column)
-      cells.push_back(cellOf(averageColour(screen, columnSpans[column], rowSpans[2 * row]),
-                             averageColour(screen, columnSpans[column], rowSpans[2 * row + 1]),
-                             depth, memo));
-  return cells;
+  switch (depth) {
+    case ColourDepth::palette256: {
+      Memo<TerminalColour> memo;
+      const auto nearest = [&](Rgb8 colour) {
+        return memo(keyOf(colour), [&] { return terminalColour(colour, depth); });
+      };
+      return sampleCells(screen, layout, [&](Rgb8 upper, Rgb8 lower) {
+        return HalfBlockCell{nearest(upper), nearest(lower)};
+      });
+    }
+    case ColourDepth::console16: {
+      Memo<ConsoleCell> memo;
+      return sampleCells(screen, layout, [&](Rgb8 upper, Rgb8 lower) {
+        const ConsoleCell cell =
+            memo(keyOf(upper) << 24 | keyOf(lower), [&] { return consoleCell(upper, lower); });
+        return HalfBlockCell{{cell.upper}, {cell.lower}};
+      });
+    }
+    case ColourDepth::trueColour:
+      break;
+  }
+  return sampleCells(screen, layout, [&](Rgb8 upper, Rgb8 lower) {
+    return HalfBlockCell{terminalColour(upper, depth), terminalColour(lower, depth)};
+  });
 }
 
 }  // namespace pc
