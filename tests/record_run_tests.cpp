@@ -2,6 +2,9 @@
 // PNG captures of the same run and the virtual clock; a recording across shipfly's
 // modes; recordings that cannot be written.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -134,6 +137,44 @@ TEST(Recording, AFileThatCannotBeWrittenEndsTheRunWith125AndLeavesNothing) {
   EXPECT_EQ(full.exitCode, 125);
   EXPECT_EQ(full.err, "mode13: recording not written: " + path + ": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A recording that cannot be put in place ends the run before its first frame, as one
+// that cannot be made does: a folder where it goes, a name longer than a folder takes,
+// another user's file in a sticky folder (tried as root, for a user of its own).
+TEST(Recording, OneThatCouldNeverBePutInPlaceEndsTheRunBeforeItsFirstFrame) {
+  const TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  std::filesystem::create_directory(dir.file("folder.gif"));
+  std::filesystem::create_directory(dir.file("sticky"));
+  chmod(dir.file("sticky").c_str(), 01777);
+  writeFile(dir.file("sticky/theirs.gif"), "");
+  struct Case {
+    std::string target;
+    const char* error;
+    bool asAnotherUser;
+  };
+  const Case cases[] = {{dir.file("folder.gif"), "Is a directory", false},
+                        {dir.file(std::string(252, 'n') + ".gif"), "File name too long", false},
+                        {dir.file("sticky/theirs.gif"), "Operation not permitted", true}};
+  for (const Case& c : cases) {
+    std::vector<std::string> prefix;
+    if (c.asAnotherUser) {
+      if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) continue;  // needs root
+      prefix = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    }
+    const std::string capture = dir.file("capture");
+    const auto result = runProgram({.program = "springlit",
+                                    .env = {{"MODE13_KEYS", "@5{Esc down}"},
+                                            {"MODE13_RECORD", c.target},
+                                            {"MODE13_CAPTURE", capture}},
+                                    .prefix = prefix});
+    EXPECT_EQ(result.exitCode, 125) << c.target;
+    EXPECT_EQ(result.err, "mode13: MODE13_RECORD: cannot write " + c.target + ": " + c.error + "\n");
+    EXPECT_FALSE(std::filesystem::exists(capture + "/frame_00001.png")) << c.target;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 }  // namespace

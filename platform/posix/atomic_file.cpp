@@ -1,6 +1,8 @@
 #include "platform/posix/atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -53,6 +55,41 @@ int renameNoReplace(const char* from, const char* to) {
   return 0;
 }
 
+// What would make the rename into place fail, found before anything is written: a name
+// longer than its folder takes, a folder in its place, or another user's file in a
+// folder where only a file's owner may replace it (sticky, as /tmp). 0 when none.
+int replaceError(const std::string& path) {
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+  const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameLength > static_cast<std::size_t>(nameMax > 0 ? nameMax : NAME_MAX)) return ENAMETOOLONG;
+  struct stat target {};
+  if (lstat(path.c_str(), &target) != 0) return 0;
+  if (S_ISDIR(target.st_mode)) return EISDIR;
+  struct stat place {};
+  const uid_t user = geteuid();
+  if (stat(folder.c_str(), &place) == 0 && (place.st_mode & S_ISVTX) && user != 0 &&
+      target.st_uid != user && place.st_uid != user)
+    return EPERM;
+  return 0;
+}
+
+// The temporary file created and noted for the signal handlers with every signal held, so
+// that no handler ends the process between the two and leaves it behind.
+int createNoted(const std::string& temporary, int& slot) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  const int descriptor =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int error = errno;
+  if (descriptor >= 0) slot = noteUnfinishedFile(temporary.c_str());
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return descriptor;
+}
+
 }  // namespace
 
 FileName::FileName(std::string path) : stem_(std::move(path)) {}
@@ -79,17 +116,18 @@ std::string FileName::path() const {
 
 AtomicFile::AtomicFile(FileName name, Durability durability)
     : name_(std::move(name)), path_(name_.path()), durability_(durability) {
+  if (!name_.numbered())
+    if (const int error = replaceError(path_)) fail(error);
   // O_EXCL and O_NOFOLLOW: a name someone else made, a link above all, is never opened.
   for (int attempt = 0; attempt < 100 && descriptor_ < 0; ++attempt) {
     temporary_ = temporaryName(path_);
-    descriptor_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    descriptor_ = createNoted(temporary_, unfinishedSlot_);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }
   if (descriptor_ < 0) {
     temporary_.clear();
     fail(errno);
   }
-  unfinishedSlot_ = noteUnfinishedFile(temporary_.c_str());
 }
 
 AtomicFile::~AtomicFile() { discard(); }

@@ -36,7 +36,10 @@ class FileName {
 // in the same folder (".<name>.<random>", created afresh, never through a link), and
 // commit() renames it into place: a reader sees the old file or the new one, never a
 // part, and of several writers of one path the last to commit wins. Without commit() the
-// temporary file is removed, as it is when a signal ends the process at once (EndSignal). Every error throws AtomicFileError naming the path.
+// temporary file is removed, as it is when a signal ends the process at once (EndSignal).
+// What would keep the rename from replacing a path (a name too long, a folder there,
+// another user's file in a sticky folder) is an error at once. Every error throws
+// AtomicFileError naming the path.
 class AtomicFile {
  public:
   enum class Durability {
