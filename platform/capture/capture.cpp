@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/capture/png_file.h"
 #include "platform/capture/screen_image.h"
 #include "platform/pc/cp437.h"
 #include "platform/posix/atomic_file.h"
@@ -39,7 +38,7 @@ void Capture::frameShown(std::uint64_t frame, const VideoAdapter& adapter) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%05llu.png", static_cast<unsigned long long>(frame));
   try {
-    writeIndexedPng(folder_ + name, scanOut(adapter));
+    writeFileAtomically(folder_ + name, frameEncoder_.encode(scanOut(adapter)));
   } catch (const std::exception& error) {
     notWritten(error);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/automation/settings.h"
+#include "platform/capture/png_file.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video_adapter.h"
 
@@ -32,6 +33,7 @@ class Capture {
  private:
   std::string folder_;
   FrameSelection frames_;
+  PngEncoder frameEncoder_;
 };
 
 // The text screen as UTF-8, one line per row, trailing blanks dropped.

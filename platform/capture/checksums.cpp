@@ -45,21 +45,30 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   return ~crc;
 }
 
+// Over a block of n bytes x[0..n), a grows by the sum of the bytes and b by n times a
+// plus the sum of (n - i) x[i]: sums of independent products of 16-bit numbers, which the
+// compiler can take several at a time. Nothing overflows before the sums are reduced: in
+// a block, 255 n (n + 1) / 2 < 2^31; after the blocks, fewer than 5553 bytes.
 std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler) {
   constexpr std::uint32_t modulus = 65521;
-  // The most bytes whose sums cannot overflow 32 bits before they are reduced.
-  constexpr std::size_t longestRun = 5552;
+  constexpr int block = 4000;
   std::uint32_t a = adler & 0xFFFF, b = adler >> 16;
-  for (std::size_t start = 0; start < bytes.size(); start += longestRun) {
-    const std::size_t end = std::min(bytes.size(), start + longestRun);
-    for (std::size_t i = start; i < end; ++i) {
-      a += bytes[i];
-      b += a;
+  const std::uint8_t* x = bytes.data();
+  std::size_t left = bytes.size();
+  for (; left >= block; left -= block, x += block) {
+    std::int32_t sum = 0, weighted = 0;
+    for (int i = 0; i < block; ++i) {
+      sum += x[i];
+      weighted += static_cast<std::int16_t>(block - i) * static_cast<std::int16_t>(x[i]);
     }
-    a %= modulus;
-    b %= modulus;
+    b = (b + block * a + static_cast<std::uint32_t>(weighted)) % modulus;
+    a = (a + static_cast<std::uint32_t>(sum)) % modulus;
   }
-  return b << 16 | a;
+  for (; left > 0; --left, ++x) {
+    a += *x;
+    b += a;
+  }
+  return (b % modulus) << 16 | a % modulus;
 }
 
 }  // namespace pc

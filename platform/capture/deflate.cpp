@@ -8,7 +8,6 @@
 #include "platform/capture/byte_order.h"
 #include "platform/capture/checksums.h"
 #include "platform/capture/huffman_code.h"
-#include "platform/capture/lz77_matches.h"
 
 namespace pc {
 namespace {
@@ -201,13 +200,16 @@ void writeSymbols(std::span<const Lz77Symbol> symbols, const BlockCodes& codes, 
       out.put(literals.codes[symbol.lengthOrLiteral], literals.lengths[symbol.lengthOrLiteral]);
       continue;
     }
+    // Each code with its extra bits in one go: at most 15 + 5 and 15 + 13 bits.
     const int length = lengthSymbols[symbol.lengthOrLiteral - 3];
     const int lengthCode = firstLengthSymbol + length;
-    out.put(literals.codes[lengthCode], literals.lengths[lengthCode]);
-    out.put(symbol.lengthOrLiteral - lengthBase[length], lengthExtra[length]);
+    const int lengthBits = literals.lengths[lengthCode];
+    out.put(literals.codes[lengthCode] | (symbol.lengthOrLiteral - lengthBase[length]) << lengthBits,
+            lengthBits + lengthExtra[length]);
     const int distance = distanceSymbol(symbol.distance);
-    out.put(distances.codes[distance], distances.lengths[distance]);
-    out.put(symbol.distance - distanceBase[distance], distanceExtra[distance]);
+    const int distanceBits = distances.lengths[distance];
+    out.put(distances.codes[distance] | (symbol.distance - distanceBase[distance]) << distanceBits,
+            distanceBits + distanceExtra[distance]);
   }
   out.put(literals.codes[endOfBlock], literals.lengths[endOfBlock]);
 }
@@ -233,9 +235,9 @@ void writeBlock(std::span<const Lz77Symbol> symbols, bool last, BitWriter& out) 
 
 }  // namespace
 
-std::string zlibCompressed(std::span<const std::uint8_t> bytes) {
-  std::string out = "\x78\x01";  // deflate with a 32 KB window; no dictionary
-  const std::vector<Lz77Symbol> symbols = lz77Symbols(bytes);
+void ZlibCompressor::compress(std::span<const std::uint8_t> bytes, std::string& out) {
+  out += std::string_view("\x78\x01", 2);  // deflate with a 32 KB window; no dictionary
+  const std::vector<Lz77Symbol>& symbols = matcher_.symbols(bytes);
   BitWriter bits(out);
   std::size_t at = 0;
   do {
@@ -245,7 +247,6 @@ std::string zlibCompressed(std::span<const std::uint8_t> bytes) {
   } while (at < symbols.size());
   bits.flush();
   appendBigEndian32(out, adler32(bytes));
-  return out;
 }
 
 }  // namespace pc

@@ -11,7 +11,7 @@ namespace {
 constexpr int minimumCodeSize = 8;
 constexpr int clearCode = 1 << minimumCodeSize, endCode = clearCode + 1;
 constexpr int tableFull = 4095;  // the code that is never given out: the table starts again
-constexpr int slotBits = 14;
+constexpr int slotBits = 13;
 constexpr std::uint32_t emptySlot = 0xFFFFFFFF;  // no code is 4095 nor follows it
 
 // The string table as an open-addressed hash: each slot holds the string (its prefix's

@@ -8,14 +8,14 @@ namespace pc {
 namespace {
 
 constexpr std::size_t window = 32768;
-constexpr int hashBits = 15;
+constexpr int hashBits = 13;
 constexpr std::size_t shortestMatch = 4;  // what the hash finds
 constexpr std::size_t longestMatch = 258;
-constexpr int candidatesTried = 8;
+constexpr int candidatesTried = 2;
 constexpr std::size_t goodEnough = 64;  // a match this long ends the search
 // The positions inside a longer match are not indexed, only its last few: a long match is
 // mostly a run, whose later positions find the same copy again.
-constexpr std::size_t longestIndexed = 16;
+constexpr std::size_t longestIndexed = 4;
 
 std::uint32_t hashAt(const std::uint8_t* at) {
   std::uint32_t four;
@@ -38,74 +38,60 @@ std::size_t agreeing(const std::uint8_t* a, const std::uint8_t* b, std::size_t l
   return length;
 }
 
-class Matcher {
- public:
-  explicit Matcher(std::span<const std::uint8_t> bytes)
-      : bytes_(bytes), head_(std::size_t{1} << hashBits, -1), previous_(window) {}
-
-  std::vector<Lz77Symbol> symbols() {
-    std::vector<Lz77Symbol> out;
-    out.reserve(bytes_.size() / 8 + 16);
-    std::size_t at = 0;
-    while (at + shortestMatch <= bytes_.size()) {
-      const auto [length, distance] = longestMatchAt(at);
-      if (length < shortestMatch) {
-        out.push_back({bytes_[at++], 0});
-        continue;
-      }
-      out.push_back({static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
-      const std::size_t end = at + length;
-      for (std::size_t p = std::max(at + 1, end - std::min(length, longestIndexed));
-           p < end && p + shortestMatch <= bytes_.size(); ++p)
-        index(p);
-      at = end;
-    }
-    for (; at < bytes_.size(); ++at) out.push_back({bytes_[at], 0});
-    return out;
-  }
-
- private:
-  struct Match {
-    std::size_t length, distance;
-  };
-
-  void index(std::size_t at) {
-    std::int32_t& head = head_[hashAt(&bytes_[at])];
-    previous_[at % window] = head;
-    head = static_cast<std::int32_t>(at);
-  }
-
-  // Indexes `at` too.
-  Match longestMatchAt(std::size_t at) {
-    std::int32_t& head = head_[hashAt(&bytes_[at])];
-    std::int32_t candidate = head;
-    previous_[at % window] = head;
-    head = static_cast<std::int32_t>(at);
-    const std::uint8_t* here = &bytes_[at];
-    const std::size_t limit = std::min(longestMatch, bytes_.size() - at);
-    Match best{0, 0};
-    // A candidate a whole window back may have had its link replaced: it is not tried.
-    for (int tries = candidatesTried; candidate >= 0 && at - candidate < window && tries > 0;
-         --tries, candidate = previous_[candidate % window]) {
-      const std::uint8_t* there = &bytes_[candidate];
-      if (there[best.length] != here[best.length]) continue;
-      const std::size_t length = agreeing(there, here, limit);
-      if (length <= best.length) continue;
-      best = {length, at - candidate};
-      if (length >= goodEnough || length == limit) break;
-    }
-    return best;
-  }
-
-  std::span<const std::uint8_t> bytes_;
-  std::vector<std::int32_t> head_;      // the latest position of each hash
-  std::vector<std::int32_t> previous_;  // the one before, of each position in the window
-};
-
 }  // namespace
 
-std::vector<Lz77Symbol> lz77Symbols(std::span<const std::uint8_t> bytes) {
-  return Matcher(bytes).symbols();
+Lz77Matcher::Lz77Matcher() : head_(std::size_t{1} << hashBits), previous_(window) {}
+
+// Only the heads need clearing: a position's link is written before any later position
+// reaches it.
+const std::vector<Lz77Symbol>& Lz77Matcher::symbols(std::span<const std::uint8_t> bytes) {
+  bytes_ = bytes;
+  std::fill(head_.begin(), head_.end(), -1);
+  symbols_.clear();
+  std::size_t at = 0;
+  while (at + shortestMatch <= bytes_.size()) {
+    const auto [length, distance] = longestMatchAt(at);
+    if (length < shortestMatch) {
+      symbols_.push_back({bytes_[at++], 0});
+      continue;
+    }
+    symbols_.push_back({static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
+    const std::size_t end = at + length;
+    for (std::size_t p = std::max(at + 1, end - std::min(length, longestIndexed));
+         p < end && p + shortestMatch <= bytes_.size(); ++p)
+      index(p);
+    at = end;
+  }
+  for (; at < bytes_.size(); ++at) symbols_.push_back({bytes_[at], 0});
+  return symbols_;
+}
+
+void Lz77Matcher::index(std::size_t at) {
+  std::int32_t& head = head_[hashAt(&bytes_[at])];
+  previous_[at % window] = head;
+  head = static_cast<std::int32_t>(at);
+}
+
+// Indexes `at` too.
+Lz77Matcher::Match Lz77Matcher::longestMatchAt(std::size_t at) {
+  std::int32_t& head = head_[hashAt(&bytes_[at])];
+  std::int32_t candidate = head;
+  previous_[at % window] = head;
+  head = static_cast<std::int32_t>(at);
+  const std::uint8_t* here = &bytes_[at];
+  const std::size_t limit = std::min(longestMatch, bytes_.size() - at);
+  Match best{0, 0};
+  // A candidate a whole window back may have had its link replaced: it is not tried.
+  for (int tries = candidatesTried; candidate >= 0 && at - candidate < window && tries > 0;
+       --tries, candidate = previous_[candidate % window]) {
+    const std::uint8_t* there = &bytes_[candidate];
+    if (there[best.length] != here[best.length]) continue;
+    const std::size_t length = agreeing(there, here, limit);
+    if (length <= best.length) continue;
+    best = {length, at - candidate};
+    if (length >= goodEnough || length == limit) break;
+  }
+  return best;
 }
 
 }  // namespace pc

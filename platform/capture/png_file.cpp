@@ -1,12 +1,10 @@
 #include "platform/capture/png_file.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <span>
-#include <vector>
 
 #include "platform/capture/byte_order.h"
 #include "platform/capture/checksums.h"
-#include "platform/capture/deflate.h"
 
 namespace pc {
 namespace {
@@ -31,28 +29,30 @@ std::string header(const ScreenImage& image) {
 }
 
 // Each row after its filter type, 0: the indices as they are.
-std::vector<std::uint8_t> unfilteredRows(const ScreenImage& image) {
+void unfilteredRows(const ScreenImage& image, std::vector<std::uint8_t>& rows) {
   const auto width = static_cast<std::size_t>(image.width);
-  std::vector<std::uint8_t> rows;
-  rows.reserve((width + 1) * image.height);
-  for (int y = 0; y < image.height; ++y) {
-    rows.push_back(0);
-    const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width);
-    rows.insert(rows.end(), row, row + static_cast<std::ptrdiff_t>(width));
+  rows.resize((width + 1) * image.height);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+    rows[y * (width + 1)] = 0;
+    std::copy_n(&image.pixels[y * width], width, &rows[y * (width + 1) + 1]);
   }
-  return rows;
 }
 
 }  // namespace
 
-std::string indexedPng(const ScreenImage& image) {
-  std::string png = "\x89PNG\r\n\x1a\n";
-  appendChunk(png, "IHDR", header(image));
-  appendChunk(png, "PLTE", paletteBytes(image.palette));
-  appendChunk(png, "IDAT", zlibCompressed(unfilteredRows(image)));
-  appendChunk(png, "IEND", {});
-  return png;
+const std::string& PngEncoder::encode(const ScreenImage& image) {
+  png_.assign("\x89PNG\r\n\x1a\n");
+  appendChunk(png_, "IHDR", header(image));
+  appendChunk(png_, "PLTE", paletteBytes(image.palette));
+  unfilteredRows(image, rows_);
+  data_.clear();
+  zlib_.compress(rows_, data_);
+  appendChunk(png_, "IDAT", data_);
+  appendChunk(png_, "IEND", {});
+  return png_;
 }
+
+std::string indexedPng(const ScreenImage& image) { return PngEncoder().encode(image); }
 
 std::string writeIndexedPng(const FileName& name, const ScreenImage& image) {
   return writeFileAtomically(name, indexedPng(image));
