@@ -34,8 +34,12 @@ bool samePicture(const pc::ScreenImage& a, const pc::ScreenImage& b) {
          a.palette == b.palette;
 }
 
-// Each GIF frame (at 320x200) is a captured frame, in order, starting within a hundredth of a second of
-// that frame's time (from the first frame's); returns the captured frame of each.
+// A time on the clock rounded to hundredths of a second, as recordings keep it.
+std::int64_t hundredths(std::int64_t ms) { return (ms + 5) / 10; }
+
+// Each GIF frame (at 320x200) is a captured frame, in order, starting within a hundredth
+// of a second of that frame's time in hundredths (from the first frame's), and lasting
+// at least two; returns the captured frame of each.
 std::vector<int> matchCaptures(const std::vector<GifFrame>& frames, int shownFrames,
                                const TempDir& dir, const std::function<std::int64_t(int)>& msOf) {
   std::vector<int> matched;
@@ -50,11 +54,11 @@ std::vector<int> matchCaptures(const std::vector<GifFrame>& frames, int shownFra
       break;
     }
     if (!matched.empty()) {
-      EXPECT_LE(std::abs(startCs * 10 - (msOf(shown) - msOf(matched[0]))), 10)
+      EXPECT_LE(std::abs(startCs - (hundredths(msOf(shown)) - hundredths(msOf(matched[0])))), 1)
           << "GIF frame " << k << " (shown frame " << shown << ") starts at " << startCs;
       EXPECT_FALSE(samePicture(frames[k].image, frames[k - 1].image)) << "GIF frame " << k;
     }
-    EXPECT_GE(frames[k].delayCs, 1) << "GIF frame " << k;
+    EXPECT_GE(frames[k].delayCs, 2) << "GIF frame " << k;  // viewers play less as a tenth
     matched.push_back(shown);
     startCs += frames[k].delayCs;
   }
@@ -63,9 +67,9 @@ std::vector<int> matchCaptures(const std::vector<GifFrame>& frames, int shownFra
 
 class SpringlitRecording : public testing::TestWithParam<int> {};
 
-// At 30 ms a frame every shown frame is in the GIF; at 10 ms, every second one and the
-// last (viewers
-// play delays under two hundredths at a tenth of a second).
+// At 20 ms a frame or more every shown frame is in the GIF; faster, as many as delays of
+// two hundredths can hold (one in two at 10 ms), each late by at most a hundredth, and
+// the last. The run ends as frame 60 is shown: the delays add up to 59 frames' time.
 TEST_P(SpringlitRecording, EveryFrameIsTheCapturesAndStartsOnTheClock) {
   const int frameMs = GetParam();
   const TempDir dir;
@@ -79,14 +83,21 @@ TEST_P(SpringlitRecording, EveryFrameIsTheCapturesAndStartsOnTheClock) {
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames[0].image.width, 320);
   const auto matched = matchCaptures(frames, 60, dir, [&](int n) { return std::int64_t{n} * frameMs; });
-  EXPECT_EQ(matched.size(), frameMs >= 20 ? 60u : 31u);  // and the last one
+  int totalCs = 0;
+  for (const GifFrame& frame : frames) totalCs += frame.delayCs;
+  EXPECT_LE(std::abs(totalCs - hundredths(59 * frameMs)), 1) << totalCs;
+  if (frameMs >= 20) {
+    EXPECT_EQ(matched.size(), 60u);
+  } else {
+    EXPECT_GE(matched.size(), static_cast<std::size_t>(totalCs / 2 - 1));
+  }
   EXPECT_EQ(matched.front(), 1);
   EXPECT_EQ(matched.back(), 60);
   // Only the changed rectangle is stored: the spring moves within the drawing window.
   for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_LT(frames[k].width * frames[k].height, 64000);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameTimes, SpringlitRecording, testing::Values(10, 30));
+INSTANTIATE_TEST_SUITE_P(FrameTimes, SpringlitRecording, testing::Values(5, 7, 10, 15, 25, 30));
 
 // shipfly talks first: the recording is 640x400, its flights' pixels two by two, and it
 // ends on the closing notice. (On the none display the dialogue, typed by the script at
@@ -112,12 +123,15 @@ TEST(ShipflyRecording, SpansTheDialogueTheFlightsAndTheClosingNotice) {
   const auto msOf = [](int n) -> std::int64_t { return n <= 7 ? 20 * (n - 1) : 120 + 10 * (n - 7); };
   const auto matched = matchCaptures(frames, 20, dir, msOf);
   EXPECT_EQ(matched.front(), 1);
-  // Frame 20 stayed a hundredth, between the 19th and the closing notice: left out.
-  EXPECT_EQ(matched.back(), 19);
+  // Frames 7 to 20 come a hundredth apart: one in two is kept, 19 too at first, but the
+  // closing notice, shown as the run ends, starts a hundredth early to last two
+  // hundredths, and 19 is left out for it.
+  EXPECT_EQ(matched.back(), 17);
   EXPECT_TRUE(samePicture(closing.image, mode13::test::readIndexedPng(dir.file("capture/final.png"))));
   std::int64_t closingCs = 0;
   for (const GifFrame& frame : frames) closingCs += frame.delayCs;
   EXPECT_LE(std::abs(closingCs * 10 - 260), 10) << closingCs;  // frame 20 and its 10 ms
+  EXPECT_GE(closing.delayCs, 2);
 }
 
 TEST(Recording, AFileThatCannotBeWrittenEndsTheRunWith125AndLeavesNothing) {

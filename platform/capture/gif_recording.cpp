@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::int64_t dayMs = 24 * 3600 * 1000;
 constexpr std::int64_t longestDelayCs = 65535;  // what a GIF frame can hold
-constexpr std::int64_t shortestLastCs = 2;
+// Viewers show a shorter delay as a tenth of a second.
+constexpr std::int64_t shortestDelayCs = 2;
 
 bool sameScreen(const ScreenImage& a, const ScreenImage& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels &&
@@ -44,6 +45,8 @@ std::int64_t GifRecording::hundredthsAt(std::int64_t clockMs) {
   return (elapsedMs_ + 5) / 10;
 }
 
+// A screen starts at its hundredth, or a hundredth later where the one before would
+// otherwise stay only one; one replaced by the next within its hundredth is left out.
 void GifRecording::screenShown(ScreenImage screen, std::int64_t clockMs) {
   const std::int64_t cs = hundredthsAt(clockMs);
   if (!current_) {
@@ -52,53 +55,55 @@ void GifRecording::screenShown(ScreenImage screen, std::int64_t clockMs) {
     current_ = Held{std::move(screen), cs};
     return;
   }
-  if (sameScreen(screen, (pending_ ? pending_ : current_)->image)) return;
-  if (pending_) {
-    if (cs == pending_->startCs) {
-      pending_->image = std::move(screen);
-      return;
-    }
-    if (cs - pending_->startCs >= 2) {  // it stayed: it starts on time, after a short one
-      emit(*current_, pending_->startCs);
-      current_ = std::move(pending_);
-    }
-    pending_.reset();
-    if (sameScreen(screen, current_->image)) return;
-  }
-  if (cs == current_->startCs) {
+  if (sameScreen(screen, current_->image)) return;
+  if (cs <= current_->startCs) {
     current_->image = std::move(screen);
-  } else if (cs == current_->startCs + 1) {
-    pending_ = Held{std::move(screen), cs};
-  } else {
-    emit(*current_, cs);
-    current_ = Held{std::move(screen), cs};
+    return;
   }
+  const std::int64_t startCs = std::max(cs, current_->startCs + shortestDelayCs);
+  emit(*current_, startCs);
+  current_ = Held{std::move(screen), startCs};
 }
 
+// The last screen lasts until the end and at least two hundredths: where it would be
+// shorter, it starts a hundredth before the end and ends a hundredth after, and the
+// screen before it gives up the time, or if too short then, is left out.
 void GifRecording::finish(std::int64_t clockMs) {
   if (!current_) throw GifError(path() + ": nothing was shown");
-  const std::int64_t cs = hundredthsAt(clockMs);
-  if (pending_) {
-    emit(*current_, pending_->startCs);
-    current_ = std::move(pending_);
-    pending_.reset();
+  const std::int64_t endCs = hundredthsAt(clockMs);
+  Held& last = *current_;
+  if (endCs - last.startCs < shortestDelayCs && !held_.empty()) {
+    Emitted& before = held_.back();
+    const std::int64_t startCs = endCs + 1 - shortestDelayCs;
+    before.delayCs -= last.startCs - startCs;
+    last.startCs = startCs;
+    if (before.delayCs < shortestDelayCs && held_.size() == 2) {
+      held_.front().delayCs += before.delayCs;
+      held_.pop_back();
+    } else if (before.delayCs < shortestDelayCs) {  // the first screen keeps its two
+      last.startCs += shortestDelayCs - before.delayCs;
+      before.delayCs = shortestDelayCs;
+    }
   }
-  emit(*current_, std::max(cs, current_->startCs + shortestLastCs));
+  emit(last, std::max(endCs, last.startCs + shortestDelayCs));
   current_.reset();
-  if (outgoing_) write(*outgoing_, outgoingCs_);
-  outgoing_.reset();
+  for (const Emitted& frame : held_) write(frame.image, frame.delayCs);
+  held_.clear();
   file_.commit();
 }
 
+// Screens identical to the one before are one frame. The last two are held back for the
+// end to change.
 void GifRecording::emit(Held& frame, std::int64_t untilCs) {
   const std::int64_t delay = untilCs - frame.startCs;
-  if (outgoing_ && sameScreen(*outgoing_, frame.image)) {
-    outgoingCs_ += delay;
+  if (!held_.empty() && sameScreen(held_.back().image, frame.image)) {
+    held_.back().delayCs += delay;
     return;
   }
-  if (outgoing_) write(*outgoing_, outgoingCs_);
-  outgoing_ = std::move(frame.image);
-  outgoingCs_ = delay;
+  held_.push_back({std::move(frame.image), delay});
+  if (held_.size() <= 2) return;
+  write(held_.front().image, held_.front().delayCs);
+  held_.pop_front();
 }
 
 void GifRecording::write(const ScreenImage& image, std::int64_t delayCs) {
@@ -107,9 +112,14 @@ void GifRecording::write(const ScreenImage& image, std::int64_t delayCs) {
 }
 
 // A screen that stays longer than one frame can hold goes on in frames of the same
-// picture (each stores a single pixel).
+// picture (each stores a single pixel), none shorter than two hundredths.
 void GifRecording::writeFrames(const ScreenImage& frame, std::int64_t delayCs) {
-  for (; delayCs > longestDelayCs; delayCs -= longestDelayCs) file_.addFrame(frame, longestDelayCs);
+  while (delayCs > longestDelayCs) {
+    const std::int64_t part = delayCs - longestDelayCs >= shortestDelayCs ? longestDelayCs
+                                                                         : longestDelayCs - shortestDelayCs;
+    file_.addFrame(frame, static_cast<int>(part));
+    delayCs -= part;
+  }
   file_.addFrame(frame, static_cast<int>(delayCs));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -13,17 +14,19 @@ namespace pc {
 // pictures exactly as the captures show them.
 //
 // Time: each screen starts at its clock time rounded to hundredths of a second from the
-// first one, so the delays of any run of frames add up to the time that passed to within
-// a hundredth. A screen replaced within its hundredth is left out (no delay is ever 0),
-// and so is one that stayed a single hundredth between two others that did not stay
-// longer either: a run faster than 50 screens a second plays at 50, since viewers show a
-// delay under two hundredths as a tenth. The last screen stays at least two hundredths.
-// Screens identical to the one before are one frame.
+// first one, or a hundredth later where the screen before would otherwise stay only one:
+// no delay is under two hundredths, which viewers would play as a tenth, and the delays
+// up to any frame add up to the time that passed to within a hundredth. A screen
+// replaced within its hundredth (its own, or the one it starts late in) is left out, so
+// a run faster than 50 screens a second plays at 50. The last screen stays until the
+// end and at least two hundredths, starting at most a hundredth early and ending at most
+// a hundredth late (a short screen before it may be left out for that). Screens
+// identical to the one before are one frame.
 //
 // Size: the first screen's: 320x200 when the recording starts in mode 0x13, 640x400 when
-// it starts in the text mode (as a program that talks first, shipfly, does). In a 640x400 recording a mode 0x13 pixel is two by two; in a
-// 320x200 one the text screen is shown at half size (every second pixel of every second
-// line).
+// it starts in the text mode (as a program that talks first, shipfly, does). In a
+// 640x400 recording a mode 0x13 pixel is two by two; in a 320x200 one the text screen is
+// shown at half size (every second pixel of every second line).
 class GifRecording {
  public:
   // Creates the file under a temporary name; throws GifError when it cannot.
@@ -55,10 +58,12 @@ class GifRecording {
   std::optional<std::int64_t> lastClockMs_;
   std::int64_t elapsedMs_ = 0;
   int width_ = 0, height_ = 0;
-  std::optional<Held> current_;   // the screen on show, from its start
-  std::optional<Held> pending_;   // the one after it, shown for a hundredth so far
-  std::optional<ScreenImage> outgoing_;  // emitted, not yet written: the next may extend it
-  std::int64_t outgoingCs_ = 0;
+  std::optional<Held> current_;   // the screen on show, from the hundredth it starts at
+  struct Emitted {
+    ScreenImage image;
+    std::int64_t delayCs;
+  };
+  std::deque<Emitted> held_;  // emitted, not yet written: at most two
 };
 
 }  // namespace pc
