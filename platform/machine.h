@@ -16,6 +16,7 @@
 #include "platform/pc/video_adapter.h"
 #include "platform/posix/break_signal.h"
 #include "platform/posix/end_signal.h"
+#include "platform/posix/ending_signals.h"
 #include "platform/posix/font_state_file.h"
 
 namespace pc {
@@ -79,6 +80,7 @@ class Machine {
   Settings settings_;
   BreakSignal breakSignal_;
   EndSignal endSignal_;
+  EndingSignals endingSignals_;
   int endedBy_ = 0;  // the signal the program was ended by
   VideoAdapter adapter_;
   Keyboard keyboard_;

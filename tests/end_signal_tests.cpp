@@ -61,6 +61,31 @@ INSTANTIATE_TEST_SUITE_P(TermAndHup, EndedBySignal,
                          testing::Values(EndCase{"SIGTERM", SIGTERM}, EndCase{"SIGHUP", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every other signal that ends the process still ends it with its own status, without
+// the recording, but removes the recording's unfinished file.
+class EndedAtOnceBySignal : public testing::TestWithParam<EndCase> {};
+
+TEST_P(EndedAtOnceBySignal, LeavesNoUnfinishedFile) {
+  const TempDir dir;
+  const auto program = startProgram({.program = "springlit",
+                                     .env = {{"MODE13_RECORD", dir.file("run.gif")},
+                                             {"ASAN_OPTIONS", "handle_segv=0:handle_abort=0"}}});
+  ASSERT_TRUE(eventually([&] { return hiddenFileIn(dir.path()); })) << program->err();
+  program->signal(GetParam().signal);
+  ASSERT_TRUE(program->waitForExit(20s)) << "still running";
+  EXPECT_EQ(program->endingSignal(), GetParam().signal) << program->err();
+  EXPECT_FALSE(hiddenFileIn(dir.path())) << "the unfinished recording was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherSignals, EndedAtOnceBySignal,
+    testing::Values(EndCase{"SIGUSR1", SIGUSR1}, EndCase{"SIGUSR2", SIGUSR2}, EndCase{"SIGALRM", SIGALRM},
+                    EndCase{"SIGPIPE", SIGPIPE}, EndCase{"SIGQUIT", SIGQUIT},
+                    EndCase{"SIGVTALRM", SIGVTALRM}, EndCase{"SIGPROF", SIGPROF},
+                    EndCase{"SIGSEGV", SIGSEGV}, EndCase{"SIGABRT", SIGABRT},
+                    EndCase{"SIGRTMIN", SIGRTMIN}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // shipfly's first flight reads its picture to the end every frame: /dev/zero never ends.
 // The recording cannot be finished, and its temporary file goes.
 TEST(EndedBySignalWhenStuck, AProgramStuckInsideAFrameEndsWithTheSignalAnyway) {

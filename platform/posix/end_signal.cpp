@@ -35,7 +35,7 @@ void setGrace(long seconds) {
 
 void endAtOnce(int signal) {
   removeUnfinishedFiles();
-  if (void (*restore)() = urgentRestore.load()) restore();
+  EndSignal::restoreUrgently();
   EndSignal::endWith(signal);
 }
 
@@ -110,5 +110,9 @@ void EndSignal::endWith(int signal) {
 bool EndSignal::asked() { return askedBy != 0; }
 
 void EndSignal::setUrgentRestore(void (*restore)()) { urgentRestore.store(restore); }
+
+void EndSignal::restoreUrgently() {
+  if (void (*restore)() = urgentRestore.load()) restore();
+}
 
 }  // namespace pc

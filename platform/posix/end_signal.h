@@ -26,7 +26,9 @@ class EndSignal {
   [[noreturn]] static void endWith(int signal);
 
   // Called, from a signal handler, before the process ends at once: signal-safe work only.
+  // Every signal that ends the process runs it (EndingSignals too).
   static void setUrgentRestore(void (*restore)());
+  static void restoreUrgently();  // runs what is set; signal-safe
 };
 
 }  // namespace pc

@@ -1,4 +1,5 @@
-// The handlers use only write, poll, dup2, tcsetattr, sigaction and raise.
+// The handlers and the restore use only write, poll, dup2, tcgetpgrp, tcflush,
+// tcsetattr and sigaction.
 
 #include "platform/hosts/terminal/signals_posix.h"
 
@@ -7,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 
 #include "platform/posix/end_signal.h"
 
@@ -17,32 +17,9 @@ TerminalRestoreState terminalState;
 
 namespace {
 
-// The signals that end the process by default, besides SIGKILL, SIGINT, the real-time
-// signals, and SIGTERM and SIGHUP, with which the core ends the program first (EndSignal).
-constexpr int endingSignals[] = {
-    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV, SIGUSR2,
-    SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
+constexpr int handledSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct sigaction previousActions[NSIG]{};
-
-template <typename Visit>
-void forEachEndingSignal(Visit visit) {
-  for (const int signal : endingSignals) visit(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
-}
-
-template <typename Visit>
-void forEachHandledSignal(Visit visit) {
-  forEachEndingSignal(visit);
-  for (const int signal : {SIGTSTP, SIGCONT, SIGWINCH}) visit(signal);
-}
 
 void writeText(const char* text) {
   std::size_t length = 0;
@@ -50,18 +27,23 @@ void writeText(const char* text) {
   writeAllToTerminal(text, length);
 }
 
+// A process that ends at once waits this long in all for a terminal that takes nothing.
+constexpr int urgentStallLimitMs = 300;
+volatile sig_atomic_t urgent = 0;
+volatile sig_atomic_t urgentStallLeftMs = 0;
+
 // The terminal given back by a process that ends at once.
 void restoreTerminalAtEnd() {
+  urgentStallLeftMs = urgentStallLimitMs;
+  urgent = 1;
   if (terminalIsOurs()) writeText("\x18");  // cancels an escape sequence cut off midway
   restoreTerminal();
 }
 
-void onEndingSignal(int signal) {
-  restoreTerminalAtEnd();
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  ::sigaction(signal, &byDefault, nullptr);
-  ::raise(signal);  // delivered as the handler returns
+// Whether a write has waited long enough for a terminal that takes nothing.
+bool stalledTooLong(int stalledMs) {
+  constexpr int stalledLimitMs = 3000;
+  return urgent ? urgentStallLeftMs <= 0 : stalledMs >= stalledLimitMs;
 }
 
 void onStop(int) { terminalState.stopAsked = 1; }
@@ -72,8 +54,7 @@ void (*handlerOf(int signal))(int) {
   switch (signal) {
     case SIGTSTP: return onStop;
     case SIGCONT: return onContinue;
-    case SIGWINCH: return onResize;
-    default: return onEndingSignal;
+    default: return onResize;
   }
 }
 
@@ -81,12 +62,6 @@ void setHandler(int signal, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handlerOf(signal);
   sigemptyset(&action.sa_mask);
-  // One ending signal at a time: a second one waits until the first has ended the process.
-  // SIGTTOU is held too, lest giving the terminal back from the background stop the end.
-  if (action.sa_handler == onEndingSignal) {
-    forEachEndingSignal([&](int ending) { sigaddset(&action.sa_mask, ending); });
-    for (const int held : {SIGTERM, SIGHUP, SIGTTOU}) sigaddset(&action.sa_mask, held);
-  }
   action.sa_flags = SA_RESTART;
   ::sigaction(signal, &action, previous);
 }
@@ -100,26 +75,28 @@ void installHandler(int signal) {
 }  // namespace
 
 void installTerminalSignals() {
-  forEachHandledSignal(installHandler);
+  for (const int signal : handledSignals) installHandler(signal);
   EndSignal::setUrgentRestore(restoreTerminalAtEnd);
 }
 
 void uninstallTerminalSignals() {
   EndSignal::setUrgentRestore(nullptr);
-  forEachHandledSignal([](int signal) { ::sigaction(signal, &previousActions[signal], nullptr); });
+  for (const int signal : handledSignals) ::sigaction(signal, &previousActions[signal], nullptr);
 }
 
 void writeAllToTerminal(const char* bytes, std::size_t length) {
-  constexpr int stalledLimitMs = 3000;
-  constexpr int pollSliceMs = 100;
+  constexpr int pollSliceMs = 50;
   int stalledMs = 0;
   while (length > 0) {
     const ssize_t written = ::write(terminalState.outputFd, bytes, length);
     if (written < 0) {
       if (errno == EINTR) continue;
-      if (errno != EAGAIN || stalledMs >= stalledLimitMs) return;
+      if (errno != EAGAIN || stalledTooLong(stalledMs)) return;
       pollfd writable{terminalState.outputFd, POLLOUT, 0};
-      if (::poll(&writable, 1, pollSliceMs) == 0) stalledMs += pollSliceMs;
+      if (::poll(&writable, 1, pollSliceMs) == 0) {
+        stalledMs += pollSliceMs;
+        urgentStallLeftMs = urgentStallLeftMs - pollSliceMs;
+      }
       continue;
     }
     stalledMs = 0;
@@ -140,7 +117,13 @@ void leaveTerminalModes() {
   if (terminalState.alternateScreen) writeText("\x1b[0m\x1b[?25h\x1b[?1049l");
   terminalState.keyboardProtocol = 0;
   terminalState.alternateScreen = 0;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminalState.saved);
+  if (!urgent) {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminalState.saved);
+    return;
+  }
+  // Without waiting for output the terminal may never take.
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &terminalState.saved);
 }
 
 void restoreTerminal() {

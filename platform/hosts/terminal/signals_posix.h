@@ -8,12 +8,11 @@
 namespace pc {
 
 // The terminal as the signal handlers must give it back, kept in plain, signal-safe form,
-// and the handlers. Every signal whose default action ends the process (all but SIGKILL,
-// which cannot be caught, SIGINT, the core's Ctrl-Break, and SIGTERM and SIGHUP, with
-// which the core ends the program first, and which end it at once through the same
-// restore) gives the terminal back and ends the process with that signal's own status. SIGTSTP is only noted: the host stops
-// the process itself (stopProcess) at its next chance, between two writes. SIGCONT and
-// SIGWINCH are noted. A signal the process was started to ignore stays ignored.
+// and the handlers. Every signal that ends the process at once (EndingSignals, EndSignal)
+// gives the terminal back first, through the urgent restore set here. SIGTSTP is only
+// noted: the host stops the process itself (stopProcess) at its next chance, between two
+// writes. SIGCONT and SIGWINCH are noted. A signal the process was started to ignore
+// stays ignored.
 struct TerminalRestoreState {
   termios saved{};
   int outputFd = -1;
@@ -30,8 +29,8 @@ extern TerminalRestoreState terminalState;
 void installTerminalSignals();
 void uninstallTerminalSignals();
 
-// Writes everything to the terminal unless it is gone or takes nothing for a few seconds.
-// Signal-safe.
+// Writes everything to the terminal unless it is gone or takes nothing for a few seconds
+// (once the process is ending at once, 0.3 s in all). Signal-safe.
 void writeAllToTerminal(const char* bytes, std::size_t length);
 
 // Whether the process's group is the terminal's foreground: a shell takes the terminal
