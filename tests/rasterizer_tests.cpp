@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine_state.h"
+#include "engine/raster_positions.h"
 #include "engine/rasterizer.h"
 #include "engine/reciprocals.h"
 #include "harness/engine_harness.h"
@@ -99,6 +100,28 @@ TEST_F(Rasterizer, CornerRowsFollowTheRoundingMode) {
     EXPECT_EQ(rows.front(), c.row)
         << "y " << c.y << (c.mode == FE_TONEAREST ? " nearest" : " toward zero");
     rounding.reset();
+  }
+}
+
+// Rows 0 and 1 lie outside any drawing window, so the row is asked of the rasterizer's own
+// placement: y + 0.5 below 2^-30 is exact only in extended precision, which rounds it to
+// nearest up to 1 from 2^-64 on (2^-65 is a tie, to the even 0.5).
+TEST(CornerRow, OfATinyYIsTheExtendedSumRounded) {
+  struct Case {
+    int mode;
+    float y;
+    std::int32_t row;
+  };
+  const Case cases[] = {
+      {FE_TONEAREST, 0x1p-31f, 1},  {FE_TONEAREST, 0x1p-60f, 1},  {FE_TONEAREST, 0x1p-64f, 1},
+      {FE_TONEAREST, 0x1p-65f, 0},  {FE_TONEAREST, 0x1p-149f, 0}, {FE_TONEAREST, -0x1p-60f, 0},
+      {FE_TONEAREST, -0.0f, 0},     {FE_TOWARDZERO, 0x1p-60f, 0}, {FE_TOWARDZERO, -0x1p-60f, 0},
+      {FE_TOWARDZERO, 0x1p-31f, 0},
+  };
+  for (const Case& c : cases) {
+    const RoundingMode mode(c.mode);
+    EXPECT_EQ(cornerRow(c.y), c.row)
+        << c.y << (c.mode == FE_TONEAREST ? " nearest" : " toward zero");
   }
 }
 
