@@ -4,8 +4,9 @@
 #       install what is missing, build, run springlit (or the program, with the arguments)
 #   ./quickstart.sh test
 #       install what is missing, build, run the whole test suite, then again under the
-#       sanitizers; the engine's with its portable arithmetic; build for 64-bit ARM and
-#       run the programs' tests and the package's under qemu-aarch64; then the fuzzers
+#       sanitizers; the engine's with its portable arithmetic, rounding by hand; build for
+#       64-bit ARM and run the programs' tests and the package's under qemu-aarch64; then
+#       the fuzzers
 # Packages are installed with apt-get, through sudo unless already root; apt's output is
 # kept in a file and shown only when it fails.
 set -euo pipefail
@@ -84,9 +85,11 @@ case "${1:-run}" in
     build build-sanitize -DMODE13_SANITIZE=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
     ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
     # The engine with the portable extended arithmetic that other processors use, here
-    # where the x87 can check it: its frames, list-order comparisons and arithmetic.
-    build build-portable -DMODE13_PORTABLE_EXTENDED=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
-    ctest --test-dir build-portable --output-on-failure -j"$(nproc)" -L portable
+    # where the x87 can check it, and with the processor left to nearest and the program's
+    # rounding toward zero done by hand, as in WebAssembly: its frames, list-order
+    # comparisons and arithmetic.
+    build build-byhand -DMODE13_ROUNDING_BY_HAND=ON -DMODE13_BENCHMARKS=OFF -DMODE13_TESTS=ON
+    ctest --test-dir build-byhand --output-on-failure -j"$(nproc)" -L portable
     # The whole tree for 64-bit ARM; its programs' tests (both spring programs' frames
     # against the same pinned hashes, every program's runs) and its package, under qemu.
     build build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \

@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "engine/engine_types.h"
+#include "engine/rounding_by_hand.h"
 #include "engine/stage_lanes.h"
 
 // The per-vertex and per-face stages compute in double, several elements per register, and
 // keep a double result only where it provably rounds to what the extended-precision
 // computation stores. For a double result r and a bound b that covers both |r - exact| and
-// |x87 result - exact|, every value within b of r must round, in the current mode, to one
+// |x87 result - exact|, every value within b of r must round, in the program's mode, to one
 // and the same float (or integer): the two ends r - b and r + b are converted and compared.
 // A conversion is monotonic, so then the x87 result, which lies between the ends, rounds to
 // that value too. An element that fails is recomputed by its stage's extended function.

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "engine/extended.h"
+#include "engine/rounding_by_hand.h"
 
-// Conversions to integers as the floating-point unit does them: in the current rounding
+// Conversions to integers as the floating-point unit does them: in the program's rounding
 // mode, with the unit's "integer indefinite" 0x80000000 for a NaN or a value outside the
 // signed 32-bit range. A C++ cast would truncate whatever the mode, and a library call per
 // conversion costs more than the rest of a rasterizer's span set-up. roundToInt32 of an
@@ -35,11 +36,12 @@ inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
 
 #else
 
-// llrint rounds in the current mode and is one or two instructions on every processor
+// llrint rounds in the processor's mode and is one or two instructions on every processor
 // (with errno off, as the engine is built); what it gives outside the 64-bit range differs
 // between processors, so the range is checked on its result, and a NaN, which some give as
 // 0, by the value itself.
 inline std::int32_t roundDoubleToInt32(double value) {
+  if (roundsTowardZeroByHand()) return int32TowardZeroByHand(value);
   const long long rounded = std::llrint(value);
   return inInt32Range(rounded) && value == value ? static_cast<std::int32_t>(rounded) : INT32_MIN;
 }

@@ -49,7 +49,7 @@ float exactVertexShade(const LightVector& l, const SpringVertex& n) {
   if (intensity > brightestShade) intensity = brightestShade;
   const std::int32_t row = roundToInt32(7 + (7 * Extended(l.x)));
   const std::int32_t column = roundToInt32(7 + (7 * Extended(l.y)));
-  return patternMask[row * 16 + column] == 0 ? static_cast<float>(intensity)
+  return patternMask[row * 16 + column] == 0 ? static_cast<float>(Extended(intensity))
                                              : static_cast<float>(intensity * Extended(0.5));
 }
 

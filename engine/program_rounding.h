@@ -16,6 +16,7 @@ enum class Rounding : std::uint8_t { toNearestEven, towardZero };
 
 #if MODE13_ROUNDING_BY_HAND
 
+inline constexpr bool roundingByHand = true;
 inline Rounding programRoundingMode = Rounding::toNearestEven;
 
 inline void setProgramRounding(Rounding rounding) { programRoundingMode = rounding; }
@@ -24,6 +25,8 @@ inline Rounding programRounding() { return programRoundingMode; }
 #else
 
 #include <cfenv>
+
+inline constexpr bool roundingByHand = false;
 
 inline void setProgramRounding(Rounding rounding) {
   std::fesetround(rounding == Rounding::towardZero ? FE_TOWARDZERO : FE_TONEAREST);

@@ -74,8 +74,8 @@ float unsettledFloatStep(float to, float from, const StepDivisor& perStep) {
   const double difference = static_cast<double>(to) - from;
   const double product = difference * perStep.leading;
   const double bound = boundOf(product);
-  const float low = static_cast<float>(product - bound);
-  const float high = static_cast<float>(product + bound);
+  const float low = floatInProgramMode(product - bound);
+  const float high = floatInProgramMode(product + bound);
   float step;
   if (low != 0 && high != 0 && towardZero() && exactDifference(to, from) &&
       straddledTowardZero(product, low, high, difference, perStep, step))

@@ -97,7 +97,7 @@ inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
   const double product = (static_cast<double>(to) - from) * perStep.leading;
   float step;
   if (product == 0 || exactInDouble(to, from, perStep))
-    return static_cast<float>(product);
+    return floatInProgramMode(product);
   if (settlesToFloat(product, boundOf(product), step)) return step;
   return unsettledFloatStep(to, from, perStep);
 }

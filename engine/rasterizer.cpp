@@ -16,6 +16,7 @@
 #include "engine/frame_loop.h"
 #include "engine/raster_positions.h"
 #include "engine/raster_steps.h"
+#include "engine/rounding_by_hand.h"
 #include "platform/pc/frame_buffer.h"
 
 namespace {
@@ -74,8 +75,8 @@ void advance(Edge& edge, std::int64_t rows) {
 // stay in float.
 void advanceOneRow(Edge& edge) {
   edge.at.x = wrappingSum(edge.at.x, static_cast<std::uint32_t>(edge.step.x));
-  edge.at.depth = edge.at.depth + edge.step.depth;
-  edge.at.shade = edge.at.shade + edge.step.shade;
+  edge.at.depth = floatSumInProgramMode(edge.at.depth, edge.step.depth);
+  edge.at.shade = floatSumInProgramMode(edge.at.shade, edge.step.shade);
 }
 
 // The depth test and the stores of the pixel at index i of the three arrays.

@@ -3,7 +3,7 @@
 // One value of the extended computation taken from double where an error bound proves it
 // the same: the scalar form of the per-vertex stages' test (engine/exact_filter.h). For a
 // double result r and a bound b that covers both |r - exact| and |extended - exact|, where
-// r - b and r + b round, in the current mode, to one float (or integer), the extended
+// r - b and r + b round, in the program's mode, to one float (or integer), the extended
 // result, which lies between them, rounds to it too: a conversion is monotonic.
 //
 // Only the portable build needs these: the x87 computes the extended value as fast.
@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "engine/exact_math.h"
+#include "engine/rounding_by_hand.h"
 
 inline constexpr double eightDoubleUlps = 0x1p-49;
 inline constexpr double belowDoubleUnderflow = 0x1p-1070;
@@ -28,15 +29,19 @@ inline double boundOf(double magnitude) {
 
 // A zero is never settled: its sign may differ.
 inline bool settlesToFloat(double r, double bound, float& rounded) {
-  rounded = static_cast<float>(r - bound);
-  return rounded == static_cast<float>(r + bound) && rounded != 0;
+  rounded = floatInProgramMode(r - bound);
+  return rounded == floatInProgramMode(r + bound) && rounded != 0;
 }
 
-// The integer indefinite 0x80000000 (a NaN, or a value out of range) never settles. The two
-// ends are compared as they convert, and the range and a NaN (whose bound is a NaN, and
-// whose ends are not ordered) checked once.
+// The integer indefinite 0x80000000 (a NaN, or a value out of range) never settles. Where
+// the processor rounds, the two ends are compared as they convert, and the range and a NaN
+// (whose bound is a NaN, and whose ends are not ordered) checked once.
 inline bool settlesToInt32(double r, double bound, std::int32_t& rounded) {
   const double low = r - bound, high = r + bound;
+  if (roundsTowardZeroByHand()) {
+    rounded = int32TowardZeroByHand(low);
+    return rounded == int32TowardZeroByHand(high) && rounded != INT32_MIN;
+  }
   const long long lowRounded = std::llrint(low);
   rounded = static_cast<std::int32_t>(lowRounded);
   return lowRounded == std::llrint(high) && low <= high && inInt32Range(lowRounded) &&

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/extended.h"
+#include "engine/rounding_by_hand.h"
 
 float sineTable[sineTableEntries];
 
@@ -25,8 +26,8 @@ const Extended pi(PortableExtended{0xC90FDAA22168C235, 0x4000});
 // library's sine in double lies far closer to the true value than any float of the table
 // does to the middle between two floats, or (toward zero) to a float: so it rounds to the
 // float that the x87's sine does. A test compares the two tables whole in both modes.
-float sine(Extended angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
-float cosine(Extended angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
+float sine(Extended angle) { return floatInProgramMode(std::sin(static_cast<double>(angle))); }
+float cosine(Extended angle) { return floatInProgramMode(std::cos(static_cast<double>(angle))); }
 
 #endif
 

@@ -28,8 +28,22 @@
 
 namespace mode13::test {
 
+// The processor's own rounding mode, FE_TONEAREST or FE_TOWARDZERO, for the scope: for
+// references that the processor computes. A build that rounds by hand keeps the
+// program's mode apart from it and runs the engine with the processor to nearest.
+class ProcessorRoundingMode {
+ public:
+  explicit ProcessorRoundingMode(int mode) : previous_(std::fegetround()) { std::fesetround(mode); }
+  ~ProcessorRoundingMode() { std::fesetround(previous_); }
+  ProcessorRoundingMode(const ProcessorRoundingMode&) = delete;
+  ProcessorRoundingMode& operator=(const ProcessorRoundingMode&) = delete;
+
+ private:
+  int previous_;
+};
+
 // The program's rounding mode (engine/program_rounding.h), from FE_TONEAREST or
-// FE_TOWARDZERO, for the scope.
+// FE_TOWARDZERO, for the scope: the processor's too, but where the build rounds by hand.
 class RoundingMode {
  public:
   explicit RoundingMode(int mode) : previous_(programRounding()) {

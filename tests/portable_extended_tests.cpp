@@ -356,7 +356,7 @@ class AgainstTheX87 : public ::testing::TestWithParam<CheckedOperation> {};
 TEST_P(AgainstTheX87, GivesTheHardCasesBitForBit) {
   const CheckedOperation& operation = GetParam();
   for (const Rounding rounding : roundings) {
-    const RoundingMode mode(fenvRounding(rounding));
+    const ProcessorRoundingMode mode(fenvRounding(rounding));
     for (const OperandPair& operands : hardCases(operation.operands)) {
       const PortableExtended portable = operation.portable(operands.a, operands.b, rounding);
       const PortableExtended x87 = operation.x87(operands.a, operands.b);
@@ -370,7 +370,7 @@ TEST_P(AgainstTheX87, GivesRandomOperandsBitForBit) {
   constexpr int count = 2'000'000;
   const CheckedOperation& operation = GetParam();
   for (const Rounding rounding : roundings) {
-    const RoundingMode mode(fenvRounding(rounding));
+    const ProcessorRoundingMode mode(fenvRounding(rounding));
     OperandSource source;
     for (int i = 0; i < count; ++i) {
       const OperandPair operands = source.next(operation.operands);

@@ -19,15 +19,19 @@ namespace {
 
 #if MODE13_PORTABLE_EXTENDED && defined(__x86_64__)
 
-// The x87 computation, kept from folding by volatile operands.
+// The x87 computation in the program's mode, kept from folding by volatile operands.
 std::int32_t x87RoundedStep(float to, float from, std::int32_t n, float scale) {
+  const ProcessorRoundingMode mode(fenvRounding(programRounding()));
   const volatile long double divisor = n > 0 ? n : 1;
   return x87::toInt32(((static_cast<long double>(to) - from) * (1 / divisor)) * scale);
 }
 
 float x87FloatStep(float to, float from, std::int32_t n) {
+  const ProcessorRoundingMode mode(fenvRounding(programRounding()));
   const volatile long double divisor = n > 0 ? n : 1;
-  return static_cast<float>((static_cast<long double>(to) - from) * (1 / divisor));
+  const volatile float step =
+      static_cast<float>((static_cast<long double>(to) - from) * (1 / divisor));
+  return step;
 }
 
 struct StepCase {

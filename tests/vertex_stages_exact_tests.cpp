@@ -327,9 +327,7 @@ TEST_P(VertexStagesExact, SpringVerticesFromSinesDoubleCannotHold) {
   buildSpringVertices(modelVertices);
   const Extended f = coilFactor;
   for (int ring = 0; ring < springRings; ++ring) {
-    const int angle =
-        static_cast<int>(std::nearbyint((16 * ring) * static_cast<double>(coilFactor))) &
-        tableAngleMask;
+    const int angle = roundToInt32(Extended(16 * ring) * f) & tableAngleMask;
     const Extended rise = ((((8 * ring) * f) - 256) - 256) * Extended(0.5);
     for (int point = 0; point < ringPoints; ++point) {
       const Extended radius =

@@ -1,0 +1,73 @@
+#pragma once
+
+// The processor as the reference for the roundings toward zero done by hand (x86-64 only):
+// each operation of engine/rounding_by_hand.h twice, once by hand and once by the processor
+// in its current mode. Operands and results are bits in a 64-bit word: a double's in all of
+// it, a float's, or an int32's, in the low 32 bits, two floats as the low and the high half.
+// Every value passes through volatile memory, so that no compiler folds an operation or
+// moves it past a change of the processor's mode.
+
+#if defined(__x86_64__)
+
+#include <bit>
+#include <cstdint>
+
+#include "engine/rounding_by_hand.h"
+
+namespace mode13::test {
+
+enum class HandOperands : std::uint8_t { oneDouble, twoFloats };
+
+struct HandRoundedOperation {
+  const char* name;
+  HandOperands operands;
+  std::uint64_t (*byHand)(std::uint64_t operands);     // with the processor to nearest
+  std::uint64_t (*processor)(std::uint64_t operands);  // in the processor's mode
+};
+
+namespace hand {
+
+template <typename T>
+T opaque(T value) {
+  const volatile T copy = value;
+  return copy;
+}
+
+inline double doubleOf(std::uint64_t bits) { return opaque(std::bit_cast<double>(bits)); }
+inline float lowFloat(std::uint64_t bits) {
+  return opaque(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+}
+inline float highFloat(std::uint64_t bits) {
+  return opaque(std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32)));
+}
+inline std::uint64_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(opaque(value)); }
+inline std::uint64_t bitsOf(std::int32_t value) {
+  return static_cast<std::uint32_t>(opaque(value));
+}
+
+// cvtsd2si: the conversion that follows the processor's mode, with the integer indefinite.
+inline std::int32_t processorInt32(double value) {
+  std::int32_t result;
+  __asm__ volatile("cvtsd2si %1, %0" : "=r"(result) : "x"(value));
+  return result;
+}
+
+}  // namespace hand
+
+inline constexpr HandRoundedOperation handRoundedOperations[] = {
+    {"floatTowardZero", HandOperands::oneDouble,
+     [](std::uint64_t a) { return hand::bitsOf(floatTowardZeroByHand(hand::doubleOf(a))); },
+     [](std::uint64_t a) { return hand::bitsOf(static_cast<float>(hand::doubleOf(a))); }},
+    {"floatSumTowardZero", HandOperands::twoFloats,
+     [](std::uint64_t a) {
+       return hand::bitsOf(floatSumTowardZeroByHand(hand::lowFloat(a), hand::highFloat(a)));
+     },
+     [](std::uint64_t a) { return hand::bitsOf(hand::lowFloat(a) + hand::highFloat(a)); }},
+    {"int32TowardZero", HandOperands::oneDouble,
+     [](std::uint64_t a) { return hand::bitsOf(int32TowardZeroByHand(hand::doubleOf(a))); },
+     [](std::uint64_t a) { return hand::bitsOf(hand::processorInt32(hand::doubleOf(a))); }},
+};
+
+}  // namespace mode13::test
+
+#endif
