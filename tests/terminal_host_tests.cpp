@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -314,6 +315,25 @@ TEST_F(TerminalHost, CtrlCInTheDialogueIsABreak) {
   EXPECT_EQ(run.exitCode(), 255);
   run.expectRestored();
   EXPECT_NE(run.text().find("\nab^C\n"), std::string::npos) << run.text();
+}
+
+// The line that tells why the run ends with 125 is written while the picture is up, on
+// the alternate screen: it is on the main screen afterwards.
+TEST_F(TerminalHost, ALineWrittenWhileThePictureIsUpIsOnTheMainScreenAfterwards) {
+  requireProgram("springlit");
+  TerminalRun run("MODE13_RECORD=run.gif prlimit --fsize=30000 " + program("springlit"));
+  ASSERT_TRUE(eventually([&] { return run.alternateScreen(); })) << run.text();
+  const auto recording = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(run.dir().path()))
+      if (entry.path().filename().string().starts_with(".run.gif.")) return true;
+    return false;
+  };
+  ASSERT_TRUE(eventually(recording));
+  ASSERT_TRUE(eventually([&] { return !recording(); })) << "the recording was not lost";
+  run.press("Escape");
+  EXPECT_EQ(run.exitCode(), 125);
+  EXPECT_TRUE(run.shows("mode13: recording not written: ")) << run.text();
+  run.expectRestored();
 }
 
 TEST_F(TerminalHost, ChargenMessagesAppearInTheTerminal) {

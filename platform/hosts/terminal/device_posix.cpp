@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 #include "platform/host.h"
@@ -125,6 +126,12 @@ void TerminalDevice::holdStandardOutput() {
   heldStdoutReader_ = pipeFds[0];
   terminalState.savedStdout = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   ::dup2(pipeFds[1], STDOUT_FILENO);
+  // Standard error on the terminal too (the line that tells why a run ends), in the same
+  // pipe, so that the two keep their order.
+  if (::isatty(STDERR_FILENO)) {
+    terminalState.savedStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    ::dup2(pipeFds[1], STDERR_FILENO);
+  }
   ::close(pipeFds[1]);
 }
 
@@ -144,9 +151,14 @@ void TerminalDevice::keepForMainScreen(std::string_view text) {
 std::string TerminalDevice::releaseHeldOutput() {
   if (terminalState.savedStdout < 0) return std::exchange(heldOutput_, {});
   std::fflush(stdout);
-  ::dup2(terminalState.savedStdout, STDOUT_FILENO);
-  ::close(terminalState.savedStdout);
-  terminalState.savedStdout = -1;
+  std::fflush(stderr);
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    int& saved = fd == STDOUT_FILENO ? terminalState.savedStdout : terminalState.savedStderr;
+    if (saved < 0) continue;
+    ::dup2(saved, fd);
+    ::close(saved);
+    saved = -1;
+  }
   collectStandardOutput();  // the write end is closed now: this reads to the end
   ::close(heldStdoutReader_);
   heldStdoutReader_ = -1;

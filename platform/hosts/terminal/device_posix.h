@@ -43,9 +43,9 @@ class TerminalDevice {
   bool keyboardProtocolNoted() const;
 
   // Text for the main screen is kept back while the alternate screen is shown (it would
-  // be lost there): the process's standard output from holdStandardOutput() on, and
-  // what keepForMainScreen() adds, in the order written. releaseHeldOutput() gives
-  // standard output back and hands the text over.
+  // be lost there): the process's standard output from holdStandardOutput() on, its
+  // standard error as well where that is a terminal, and what keepForMainScreen() adds,
+  // in the order written. releaseHeldOutput() gives both back and hands the text over.
   void holdStandardOutput();
   void keepForMainScreen(std::string_view text);
   void collectStandardOutput();  // takes in what standard output has written so far

@@ -129,6 +129,7 @@ void leaveTerminalModes() {
 void restoreTerminal() {
   leaveTerminalModes();
   if (terminalState.savedStdout >= 0) ::dup2(terminalState.savedStdout, STDOUT_FILENO);
+  if (terminalState.savedStderr >= 0) ::dup2(terminalState.savedStderr, STDERR_FILENO);
 }
 
 bool processCanStop() { return previousActions[SIGTSTP].sa_handler != SIG_IGN; }

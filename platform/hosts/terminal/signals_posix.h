@@ -17,6 +17,7 @@ struct TerminalRestoreState {
   termios saved{};
   int outputFd = -1;
   int savedStdout = -1;  // the real standard output while it is held
+  int savedStderr = -1;  // the real standard error, held with it where it is a terminal
   volatile sig_atomic_t alternateScreen = 0;
   volatile sig_atomic_t keyboardProtocol = 0;
   volatile sig_atomic_t resized = 0;
