@@ -75,18 +75,21 @@ TEST(ScanCodes, NamedKeysGiveTheirBiosCodes) {
     const char* name;
     std::uint8_t scan;
     std::uint8_t character;
+    std::uint8_t bufferScan = 0;  // the enhanced BIOS's own code in the buffer
   };
   const Case cases[] = {{"Esc", 0x01, 0x1B},   {"Enter", 0x1C, 0x0D}, {"Space", 0x39, 0x20},
                         {"Backspace", 0x0E, 8}, {"Tab", 0x0F, 9},      {"Up", 0x48, 0},
                         {"Down", 0x50, 0},      {"Left", 0x4B, 0},     {"Right", 0x4D, 0},
                         {"Home", 0x47, 0},      {"End", 0x4F, 0},      {"PgUp", 0x49, 0},
                         {"PgDn", 0x51, 0},      {"Ins", 0x52, 0},      {"Del", 0x53, 0},
-                        {"F1", 0x3B, 0},        {"F10", 0x44, 0},      {"F12", 0x58, 0}};
+                        {"F1", 0x3B, 0},        {"F10", 0x44, 0},      {"F11", 0x57, 0, 0x85},
+                        {"F12", 0x58, 0, 0x86}};
   for (const auto& c : cases) {
     const auto key = namedKey(c.name);
     ASSERT_TRUE(key) << c.name;
     EXPECT_EQ(key->scan, c.scan) << c.name;
     EXPECT_EQ(key->character, c.character) << c.name;
+    EXPECT_EQ(key->bufferScan, c.bufferScan) << c.name;
   }
   EXPECT_FALSE(namedKey("Escape"));
 }

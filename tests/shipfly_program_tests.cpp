@@ -129,7 +129,7 @@ int differingPixels(const Frame& a, const Frame& b) {
 TEST(ShipflyDialogue, WritesItsLinesOnTheTextScreenAndEchoesTheEditedName) {
   const TempDir dir;
   // No key for "< Taste drücken >": the none host ends the run there, screen intact.
-  const auto run = runShipfly(dir, "xyz{Esc}abX{Backspace}c.bmp  {Enter}");
+  const auto run = runShipfly(dir, "xyz{Esc}ab{Left}{F11}X{Backspace}c.bmp  {Enter}");
   EXPECT_EQ(run.result.exitCode, 124);
   std::vector<std::string> expected = {question, "abc.bmp"};
   expected.insert(expected.end(), introduction.begin(), introduction.end());
@@ -149,11 +149,15 @@ TEST(ShipflyDialogue, TakesAtMost126CharactersOfTheName) {
 }
 
 TEST(ShipflyDialogue, OpensTheFileTheEditedLineNames) {
-  const std::string name79(79, 'n');
+  const std::string name79(79, 'n'), name77(77, 'n');
   struct Case {
     std::string typed, file;
   };
   for (const auto& c : {Case{"abc{Backspace}{Backspace}{Backspace}ship.bmp", "ship.bmp"},
+                        // Keys without a character: their scan codes are not typed.
+                        Case{"sh{Left}{Up}{Home}{Del}{F5}{F11}{F12}ip.bmp", "ship.bmp"},
+                        // Back from the second row into the first, and on.
+                        Case{name77 + "xyzu{Backspace}{Backspace}{Backspace}{Backspace}.b", name77 + ".b"},
                         Case{"abc{Esc}ship.bmp", "ship.bmp"},
                         Case{"ship.bmp  ", "ship.bmp  "},  // trailing blanks are kept
                         Case{"schiff\u00fc.bmp", "schiff\u00fc.bmp"},
@@ -176,6 +180,9 @@ TEST(ShipflyKeys, EachFlightShowsAFrameAndEndsOnTheNextKey) {
   for (const auto& c : {
            // Keys waiting already: one frame each, and the third key stays in the buffer.
            Case{"{Space}xyz", 3, "2c:7a"},
+           // Thirteen keys read, four left: they straddle the end of the buffer's ring of
+           // sixteen words, and F11 and F12 keep the enhanced BIOS's codes there.
+           Case{"{Space}xyz{F11}{F12}{Left}", 3, "2c:7a 85:00 86:00 4b:00"},
            // A key of two codes ends the second flight; its second code ends the third
            // after its first frame.
            Case{"{Space}@4x@7{Up}", 8, ""},

@@ -60,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"F1, three forms", "\x1bOP\x1b[11~\x1b[[A",
                    {press(0x3B, 0), press(0x3B, 0), press(0x3B, 0)}},
         DecodeCase{"F5", "\x1b[15~", {press(0x3F, 0)}},
-        DecodeCase{"F12 keeps the buffer's own scan code", "\x1b[24~", {press(0x58, 0, 0x86)}},
+        DecodeCase{"the Linux console's F1 to F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+                   {press(0x3B, 0), press(0x3C, 0), press(0x3D, 0), press(0x3E, 0), press(0x3F, 0)}},
+        DecodeCase{"F11 and F12 keep the buffer's own scan codes", "\x1b[23~\x1b[24~",
+                   {press(0x57, 0, 0x85), press(0x58, 0, 0x86)}},
         DecodeCase{"Ctrl+F11 and Ctrl+F12 are the slowdown keys", "\x1b[23;5~\x1b[24;5~",
                    {{Kind::slowDown}, {Kind::speedUp}}},
         DecodeCase{"F11 with another modifier is F11", "\x1b[23;2~\x1b[23;7~",
@@ -134,6 +137,12 @@ TEST(EscapeTimeout, SequenceSplitAcrossReadsIsOneKey) {
   EXPECT_EQ(decoder.decode("\x1b", 0), Events{});
   EXPECT_EQ(decoder.decode("[1;", 10), Events{});
   EXPECT_EQ(decoder.decode("5C", 20), Events{press(0x4D, 0)});
+}
+
+TEST(EscapeTimeout, TheLinuxConsolesFunctionKeySplitAfterItsBracketsIsOneKey) {
+  TerminalInputDecoder decoder;
+  EXPECT_EQ(decoder.decode("\x1b[[", 0), Events{});
+  EXPECT_EQ(decoder.decode("E", 10), Events{press(0x3F, 0)});
 }
 
 TEST(EscapeTimeout, UnfinishedSequenceExpiresAsEscapeAndItsBytes) {
