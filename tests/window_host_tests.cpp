@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "tests/support/final_state.h"
 #include "tests/support/gif_frames.h"
 #include "tests/support/program_run.h"
+#include "tests/support/pty_job.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -292,9 +294,14 @@ class WindowHostTest : public ::testing::Test {
     // runs check the programs for leaks.
     env["ASAN_OPTIONS"] = "detect_leaks=0";
     program_ = startProgram({.program = program, .env = env, .workingDirectory = dir_.path()});
-    // xdotool gives up when a window goes while it looks (the window manager drops the
-    // frame of a program that has just ended): it is asked again.
-    ASSERT_TRUE(eventually(
+    ASSERT_TRUE(findWindow(program)) << program_->err();
+  }
+
+  // Waits for the program's window to show, and focuses it. xdotool gives up when a window
+  // goes while it looks (the window manager drops the frame of a program that has just
+  // ended): it is asked again.
+  bool findWindow(const std::string& program) {
+    return eventually(
         [&] {
           try {
             window_ = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + program + "$"});
@@ -305,8 +312,7 @@ class WindowHostTest : public ::testing::Test {
             return false;
           }
         },
-        20s))
-        << program_->err();
+        20s);
   }
 
   void startCard(const std::string& kind, std::map<std::string, std::string> env = {}) {
@@ -384,6 +390,21 @@ TEST_F(WindowHostTest, SpringlitShowsItsPictureAtFourByThreeAndEndsOnEscape) {
     EXPECT_TRUE(shot.at(x, y).black()) << x << "," << y;
   keys({"Escape"});  // it ends on a cleared screen: the window goes at once
   EXPECT_EQ(program_->waitForExit(20s), 0) << program_->err();
+}
+
+// Started from a terminal on a desktop, a program left to choose opens its window: the
+// terminal is never asked what it is, and keeps its own screen.
+TEST_F(WindowHostTest, LeftToChooseFromATerminalOnADesktopItOpensTheWindow) {
+  PtyJob job({.program = "springlit",
+              .env = {{"DISPLAY", xServer().display()}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+              .prefix = {"env", "-u", "MODE13_DISPLAY"}});
+  ASSERT_TRUE(findWindow("springlit")) << job.output();
+  keys({"Escape"});
+  const auto status = job.waitForEnd();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(job.output().find(sequence::attributesQuery), std::string::npos) << job.output();
+  EXPECT_EQ(job.output().find(sequence::alternateScreen), std::string::npos) << job.output();
 }
 
 TEST_F(WindowHostTest, ThePictureKeepsFourByThreeCentredBetweenBlackBars) {
