@@ -14,8 +14,8 @@ cd "$(dirname "$0")"
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev)
 test_packages=(libgtest-dev libbenchmark-dev libpng-dev libgif-dev valgrind xvfb xdotool evilwm
-               imagemagick python3-pil tmux console-setup-linux util-linux clang libclang-rt-14-dev
-               qemu-user dpkg-dev lintian mandoc groff-base)
+               imagemagick python3-pil tmux console-setup-linux util-linux strace clang
+               libclang-rt-14-dev qemu-user dpkg-dev lintian mandoc groff-base)
 # For the build for 64-bit ARM: the cross compiler and Debian's arm64 libraries, installed
 # beside the native ones (libstdc++6 for dpkg-shlibdeps to read; the cross compiler's own
 # copy is no package's). SDL2 for arm64 is left out, some 170 packages: that build is

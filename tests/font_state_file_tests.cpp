@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,10 +38,13 @@ constexpr std::size_t stateBytes = sizeof(pc::FontMemory::Bytes);
 std::string statePath(const std::string& stateHome) { return stateHome + "/mode13/font-memory.bin"; }
 
 // chargen loading `font` (4096 bytes) with this state folder; never near a real console.
-ProgramResult loadWithChargen(const std::string& stateHome, const std::string& fontFile) {
+// `through` is a command it runs under.
+ProgramResult loadWithChargen(const std::string& stateHome, const std::string& fontFile,
+                              const std::vector<std::string>& through = {}) {
   ProgramRun run{.program = "chargen", .args = {fontFile}};
   run.env["XDG_STATE_HOME"] = stateHome;
   run.prefix = {"setsid", "--wait"};
+  run.prefix.insert(run.prefix.end(), through.begin(), through.end());
   run.timeoutSeconds = 20;
   return runProgram(run);
 }
@@ -48,6 +53,14 @@ std::string fontFile(const TempDir& dir, char fill) {
   const std::string path = dir.file(std::string("font-") + fill + ".raw");
   writeFile(path, std::string(4096, fill));
   return path;
+}
+
+// Font memory as chargen leaves it from the built-in font: its 4096 bytes in block 0.
+std::string builtInWithBlock0Of(char fill) {
+  pc::FontMemory font;
+  const std::string glyphs(4096, fill);
+  font.loadGlyphs(reinterpret_cast<const std::uint8_t*>(glyphs.data()), 16, 256, 0, 0);
+  return {reinterpret_cast<const char*>(font.bytes().data()), font.bytes().size()};
 }
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -89,6 +102,15 @@ const PlantedCase plantedCases[] = {
     {"Fifo", [](const std::string& state, const std::string&) { ASSERT_EQ(mkfifo(state.c_str(), 0600), 0); }, 1},
     {"Folder", [](const std::string& state, const std::string&) { std::filesystem::create_directory(state); }, 1},
     {"Socket", [](const std::string& state, const std::string&) { makeSocket(state); }, 1},
+    // Files cut short by a crash, or grown by hand: not taken, and replaced whole.
+    {"Empty", [](const std::string& state, const std::string&) { writeFile(state, ""); }, 0},
+    {"OneByte", [](const std::string& state, const std::string&) { writeFile(state, "\xAA"); }, 0},
+    {"OneByteShort",
+     [](const std::string& state, const std::string&) { writeFile(state, std::string(stateBytes - 1, '\xAA')); },
+     0},
+    {"OneByteLong",
+     [](const std::string& state, const std::string&) { writeFile(state, std::string(stateBytes + 1, '\xAA')); },
+     0},
 };
 
 class PlantedStateFile : public testing::TestWithParam<PlantedCase> {};
@@ -107,7 +129,7 @@ TEST_P(PlantedStateFile, IsLeftAloneAndNothingIsWrittenThroughIt) {
   EXPECT_EQ(lines(chargen.err), GetParam().linesTold) << chargen.err;
   EXPECT_TRUE(readFile(victim) == std::string(stateBytes, '\xAA')) << "written through a link";
   if (GetParam().linesTold > 0) EXPECT_EQ(kindAt(path), planted);
-  else EXPECT_EQ(readFile(path).size(), stateBytes);
+  else EXPECT_TRUE(readFile(path) == builtInWithBlock0Of('x')) << "not the built-in font and chargen's";
 
   // The next program starts with the built-in font and says why, once.
   if (GetParam().linesTold > 0) {
@@ -174,6 +196,57 @@ TEST(FontStateFile, MissingFoldersAreMadePrivateToTheUser) {
     EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all)
         << folder;
   EXPECT_EQ(readFile(statePath(stateHome)).size(), stateBytes);
+}
+
+// Where in a trace of system calls (a call a line: "PID name(arguments) = result", paths in
+// quotes) the temporary state file was made, then synced and renamed into place (-1: never).
+struct StateFileCalls {
+  std::string temporary;
+  int synced = -1, renamed = -1;
+};
+
+StateFileCalls stateFileCalls(const std::string& trace, const std::string& stateHome) {
+  const std::string kept = "\"" + statePath(stateHome) + "\"";
+  const std::string temporaryStart = "\"" + stateHome + "/mode13/.font-memory.bin.";
+  StateFileCalls found;
+  std::string descriptor;
+  int line = 0;
+  std::istringstream calls(trace);
+  for (std::string call; std::getline(calls, call); ++line) {
+    const auto has = [&](const std::string& part) { return call.find(part) != std::string::npos; };
+    if (found.temporary.empty()) {
+      if (!has("openat(") || !has(temporaryStart) || !has("O_CREAT")) continue;
+      const std::size_t start = call.find(temporaryStart) + 1;
+      found.temporary = call.substr(start, call.find('"', start) - start);
+      descriptor = call.substr(call.rfind("= ") + 2);
+    } else if (found.synced < 0 && (has(" fsync(" + descriptor + ")") || has(" fdatasync(" + descriptor + ")"))) {
+      found.synced = line;
+    } else if (has("rename") && has("\"" + found.temporary + "\"") && has(kept)) {
+      found.renamed = line;
+    }
+  }
+  return found;
+}
+
+// The bytes are on the disk before the new name is: a crash between the two leaves the old
+// file or the whole new one, never a short one.
+TEST(FontStateFile, IsSyncedBeforeItIsRenamedIntoPlace) {
+  if (std::system("strace -o /dev/null true 2> /dev/null") != 0)
+    GTEST_SKIP() << "strace (package strace) cannot trace here";
+  const TempDir state, files;
+  const std::string trace = files.file("trace");
+  // The leak checker cannot stop a traced process's threads: the sanitizer build's chargen
+  // runs without it here.
+  const ProgramResult chargen =
+      loadWithChargen(state.path(), fontFile(files, 'x'),
+                      {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", trace,
+                       "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2"});
+  ASSERT_EQ(chargen.exitCode, 0) << chargen.err;
+  const StateFileCalls calls = stateFileCalls(readFile(trace), state.path());
+  ASSERT_FALSE(calls.temporary.empty()) << "no temporary state file was made:\n" << readFile(trace);
+  ASSERT_GE(calls.renamed, 0) << calls.temporary << " was never renamed into place";
+  EXPECT_GE(calls.synced, 0) << calls.temporary << " was renamed without being synced";
+  EXPECT_LT(calls.synced, calls.renamed) << "synced only after the rename";
 }
 
 }  // namespace
