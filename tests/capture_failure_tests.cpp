@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,15 +38,31 @@ class SmallDisk {
 
 struct FullDiskCase {
   const char* name;
-  const char* frames;         // MODE13_CAPTURE_FRAMES
-  const char* size;           // of the disk
-  const char* fileNotWritten;
+  const char* frames;      // MODE13_CAPTURE_FRAMES
+  int framesCaptured;      // of the 30 shown, those listed
+  const char* size;        // of the disk
+  const char* kindNotWritten;  // how the name of the file that fills the disk starts
 };
 
 void PrintTo(const FullDiskCase& row, std::ostream* out) { *out << row.name; }
 
+// The files of a run's capture in the order they are written: its frames, then the final ones.
+std::vector<std::string> writingOrder(int framesCaptured) {
+  std::vector<std::string> names;
+  for (int frame = 1; frame <= framesCaptured; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+    names.push_back(name);
+  }
+  for (const char* name : {"final.png", "final.txt", "final-state.txt", "final-font.bin"})
+    names.push_back(name);
+  return names;
+}
+
 class CaptureOnAFullDisk : public testing::TestWithParam<FullDiskCase> {};
 
+// Which file fills the disk depends on how well the pictures compress: any of its kind,
+// with every file before it whole and none after it.
 TEST_P(CaptureOnAFullDisk, EndsWith125AndLeavesOnlyWholeFiles) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   const SmallDisk disk(GetParam().size);
@@ -55,20 +72,32 @@ TEST_P(CaptureOnAFullDisk, EndsWith125AndLeavesOnlyWholeFiles) {
                                                    {"MODE13_CAPTURE", disk.path()},
                                                    {"MODE13_CAPTURE_FRAMES", GetParam().frames}}});
   EXPECT_EQ(result.exitCode, 125);
-  EXPECT_EQ(result.err, "mode13: MODE13_CAPTURE: cannot write " + disk.path() + "/" +
-                            GetParam().fileNotWritten + ": No space left on device\n");
+  const std::string told = "mode13: MODE13_CAPTURE: cannot write " + disk.path() + "/";
+  const std::string reason = ": No space left on device\n";
+  ASSERT_TRUE(result.err.starts_with(told) && result.err.ends_with(reason)) << result.err;
+  const std::string notWritten =
+      result.err.substr(told.size(), result.err.size() - told.size() - reason.size());
+  EXPECT_TRUE(notWritten.starts_with(GetParam().kindNotWritten)) << notWritten;
+
+  const std::vector<std::string> order = writingOrder(GetParam().framesCaptured);
+  const auto failed = std::find(order.begin(), order.end(), notWritten);
+  ASSERT_NE(failed, order.end()) << notWritten;
+  std::vector<std::string> expected(order.begin(), failed), found;
   for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
-    const std::string name = entry.path().filename();
-    EXPECT_NE(name[0], '.') << "a temporary file is left: " << name;
-    EXPECT_TRUE(name.ends_with(".png")) << name;
-    EXPECT_NO_THROW(mode13::test::readIndexedPng(entry.path())) << name;
+    found.push_back(entry.path().filename());
+    if (found.back().ends_with(".png")) {
+      EXPECT_NO_THROW(mode13::test::readIndexedPng(entry.path())) << found.back();
+    }
   }
+  std::sort(expected.begin(), expected.end());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected) << "no temporary file, nothing after " << notWritten;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , CaptureOnAFullDisk,
-    testing::Values(FullDiskCase{"FrameOnTheWay", "all", "40k", "frame_00004.png"},
-                    FullDiskCase{"FinalCaptures", "1000", "4k", "final.txt"}),
+    testing::Values(FullDiskCase{"FrameOnTheWay", "all", 30, "40k", "frame_"},
+                    FullDiskCase{"FinalCaptures", "1000", 0, "4k", "final"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaptureFailure, FolderBehindOneThatMayNotBeSearchedNamesTheVariable) {

@@ -12,6 +12,16 @@ namespace {
 
 constexpr std::uint8_t untouched = 0xAA;
 
+// The readout's digits as a user must see them, one hex digit a row from the top, the
+// leftmost pixel its highest bit: a set bit is ink (palette index 64), a clear one the
+// background (0). 0x69996 is 0: .XX. X..X X..X X..X .XX.
+constexpr std::uint32_t digitBits[10] = {0x69996, 0x26222, 0x6924F, 0xE161E, 0x35F11,
+                                         0xF8E1E, 0x68E96, 0xE2222, 0x69696, 0x69712};
+
+std::uint8_t pictureColour(int digit, int row, int column) {
+  return (digitBits[digit] >> (4 * (4 - row) + 3 - column) & 1) ? 64 : 0;
+}
+
 class Overlays : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,7 +45,7 @@ class Overlays : public ::testing::Test {
         bool same = true;
         for (int row = 0; row < 5; ++row)
           for (int column = 0; column < 4; ++column)
-            same &= pixel(cell * 5 + column, row) == digitGlyphs[d].rows[row][column];
+            same &= pixel(cell * 5 + column, row) == pictureColour(d, row, column);
         if (same) digit = static_cast<char>('0' + d);
       }
       shown += digit;
@@ -85,13 +95,11 @@ TEST_F(Overlays, NibblesAboveNineDrawEmptyCells) {
 }
 
 TEST_F(Overlays, TheGlyphsAreInkOnBackground) {
-  const char* zero[5] = {".XX.", "X..X", "X..X", "X..X", ".XX."};
-  const char* four[5] = {"..XX", ".X.X", "XXXX", "...X", "...X"};
-  for (int row = 0; row < 5; ++row)
-    for (int column = 0; column < 4; ++column) {
-      EXPECT_EQ(digitGlyphs[0].rows[row][column], zero[row][column] == 'X' ? 64 : 0);
-      EXPECT_EQ(digitGlyphs[4].rows[row][column], four[row][column] == 'X' ? 64 : 0);
-    }
+  for (int digit = 0; digit < 10; ++digit)
+    for (int row = 0; row < 5; ++row)
+      for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(digitGlyphs[digit].rows[row][column], pictureColour(digit, row, column))
+            << digit << " row " << row << " column " << column;
 }
 
 TEST_F(Overlays, TheMarkerShowsOnlyWhereItIsStrictlyNearer) {

@@ -91,6 +91,7 @@ TEST_P(SpringlitRecording, EveryFrameIsTheCapturesAndStartsOnTheClock) {
   } else {
     EXPECT_GE(matched.size(), static_cast<std::size_t>(totalCs / 2 - 1));
   }
+  ASSERT_FALSE(matched.empty());
   EXPECT_EQ(matched.front(), 1);
   EXPECT_EQ(matched.back(), 60);
   // Only the changed rectangle is stored: the spring moves within the drawing window.
@@ -122,6 +123,7 @@ TEST(ShipflyRecording, SpansTheDialogueTheFlightsAndTheClosingNotice) {
   // Frames 1 to 6 wait 20 ms each, the third flight's 10 ms.
   const auto msOf = [](int n) -> std::int64_t { return n <= 7 ? 20 * (n - 1) : 120 + 10 * (n - 7); };
   const auto matched = matchCaptures(frames, 20, dir, msOf);
+  ASSERT_FALSE(matched.empty());
   EXPECT_EQ(matched.front(), 1);
   // Frames 7 to 20 come a hundredth apart: one in two is kept, 19 too at first, but the
   // closing notice, shown as the run ends, starts a hundredth early to last two

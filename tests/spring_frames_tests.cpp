@@ -12,12 +12,17 @@
 
 #include "harness/engine_harness.h"
 #include "tests/support/indexed_png.h"
-#include "platform/pc/vga_default_palette.h"
 #include "tests/support/final_state.h"
 #include "tests/support/pinned_frame.h"
 #include "tests/support/program_run.h"
 #include "tests/support/stage_widths.h"
 #include "tests/support/temp_dir.h"
+
+namespace pc {
+void PrintTo(const Rgb8& colour, std::ostream* out) {
+  *out << "(" << int(colour.red) << ", " << int(colour.green) << ", " << int(colour.blue) << ")";
+}
+}  // namespace pc
 
 namespace mode13::test {
 namespace {
@@ -136,6 +141,13 @@ TEST_P(SpringFrames, OnAProcessorWithoutAvxTheFramesAreTheSame) {
   }
 }
 
+// The capture's 8-bit colours: the DAC's 6-bit levels 0 to 63 spread over 0 to 255.
+constexpr std::uint8_t greenRamp[64] = {
+    0,   4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  44,  48,  52,  56,  60,
+    64,  68,  72,  76,  80,  85,  89,  93,  97,  101, 105, 109, 113, 117, 121, 125,
+    129, 133, 137, 141, 145, 149, 153, 157, 161, 165, 170, 174, 178, 182, 186, 190,
+    194, 198, 202, 206, 210, 214, 218, 222, 226, 230, 234, 238, 242, 246, 250, 255};
+
 TEST_P(SpringFrames, ThePaletteIsTheGreenRampAndTheReadoutsInk) {
   const Program& program = GetParam();
   TempDir dir;
@@ -145,19 +157,13 @@ TEST_P(SpringFrames, ThePaletteIsTheGreenRampAndTheReadoutsInk) {
                                                    {"MODE13_CAPTURE_FRAMES", "1"}}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const pc::ScreenImage image = mode13::test::readIndexedPng(frameFile(dir, 1));
-  for (int n = 0; n < 64; ++n) {
-    EXPECT_EQ(image.palette[n].red, 0);
-    EXPECT_EQ(image.palette[n].green, pc::scale6To8(n));
-    EXPECT_EQ(image.palette[n].blue, 0);
-  }
-  const pc::Rgb6 defaultInk = pc::vgaDefaultPalette()[64];
-  const pc::Rgb6 ink = std::string(program.name) == "springlit" ? pc::Rgb6{0, 63, 0} : defaultInk;
-  EXPECT_EQ(image.palette[64].red, pc::scale6To8(ink.red));
-  EXPECT_EQ(image.palette[64].green, pc::scale6To8(ink.green));
-  EXPECT_EQ(image.palette[64].blue, pc::scale6To8(ink.blue));
-  const pc::Rgb6 marker = pc::vgaDefaultPalette()[67];
-  EXPECT_EQ(image.palette[67].red, pc::scale6To8(marker.red));
-  EXPECT_EQ(image.palette[67].green, pc::scale6To8(marker.green));
+  for (int n = 0; n < 64; ++n)
+    EXPECT_EQ(image.palette[n], (pc::Rgb8{0, greenRamp[n], 0})) << "entry " << n;
+  // Bright green in springlit; the default palette's (63, 31, 31) in springnormal.
+  const pc::Rgb8 ink = std::string(program.name) == "springlit" ? pc::Rgb8{0, 255, 0}
+                                                               : pc::Rgb8{255, 125, 125};
+  EXPECT_EQ(image.palette[64], ink);
+  EXPECT_EQ(image.palette[67], (pc::Rgb8{255, 222, 125})) << "the default palette's (63, 55, 31)";
 }
 
 TEST_P(SpringFrames, EscapeAfterAFrameEndsItInTextModeWithExitZero) {
