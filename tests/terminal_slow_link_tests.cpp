@@ -4,8 +4,6 @@
 // what the relay measures on a quiet machine (bench/RESULTS.md) and far below what an
 // unpaced display takes (the whole queue: over 10 s at 200 kB/s).
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -38,15 +36,7 @@ std::map<std::string, double> relay(const std::string& rate) {
   return figures(result.out);
 }
 
-class SlowLink : public testing::Test {
- protected:
-  void SetUp() override {
-    if (access(programPath("slow_link_relay").c_str(), X_OK) != 0)
-      GTEST_SKIP() << "the relay is built with the benchmarks";
-  }
-};
-
-TEST_F(SlowLink, At200kBEscapeRestoresTheFarTerminalSoon) {
+TEST(SlowLink, At200kBEscapeRestoresTheFarTerminalSoon) {
   auto link = relay("200000");
   EXPECT_EQ(link["exit_status"], 0);
   EXPECT_GE(link["escape_to_main_screen_s"], 0) << "the main screen never came";
@@ -55,7 +45,7 @@ TEST_F(SlowLink, At200kBEscapeRestoresTheFarTerminalSoon) {
   EXPECT_GT(link["redraws_per_s"], 1);
 }
 
-TEST_F(SlowLink, At1MBTheFarTerminalStillSeesRedraws) {
+TEST(SlowLink, At1MBTheFarTerminalStillSeesRedraws) {
   auto link = relay("1000000");
   EXPECT_EQ(link["exit_status"], 0);
   EXPECT_LT(link["max_behind_s"], 1);
