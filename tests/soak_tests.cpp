@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "harness/engine_harness.h"
 #include "tests/support/final_state.h"
+#include "tests/support/indexed_png.h"
+#include "tests/support/pinned_frame.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,11 +23,40 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-class RendererSoak : public testing::TestWithParam<const char*> {};
+// The motion (the spring's turns and breathing, the light's circle) repeats every 1024
+// frames, so frame 200000 shows what frame 320 shows, but for the frame-rate readout: it
+// counts the frames of the clock's last second, which depends on where the ticks fall.
+struct Soak {
+  const char* program;
+  std::uint64_t frame320;  // the hash of frame 320 without its readout
+};
 
-TEST_P(RendererSoak, RunsTwoHundredThousandFrames) {
+void PrintTo(const Soak& soak, std::ostream* out) { *out << soak.program; }
+
+std::string frameFile(const TempDir& dir, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%05d.png", frame);
+  return dir.file(name);
+}
+
+pc::ScreenImage withoutReadout(pc::ScreenImage image) {
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (inReadout(x, y)) image.pixels[y * image.width + x] = 0;
+  return image;
+}
+
+class RendererSoak : public testing::TestWithParam<Soak> {
+ protected:
+  ::testing::AssertionResult isFrame320(const TempDir& dir, int frame) {
+    return pinnedPicture(withoutReadout(readIndexedPng(frameFile(dir, frame))),
+                         GetParam().frame320, "frame-" + std::to_string(frame));
+  }
+};
+
+TEST_P(RendererSoak, RunsTwoHundredThousandFramesAndTheLastIsExact) {
   TempDir dir;
-  const auto result = runProgram({.program = GetParam(),
+  const auto result = runProgram({.program = GetParam().program,
                                   .env = {{"MODE13_KEYS", "@200000{Esc down}"},
                                           {"MODE13_MAX_FRAMES", "200001"},
                                           {"MODE13_CAPTURE", dir.path()},
@@ -32,6 +65,19 @@ TEST_P(RendererSoak, RunsTwoHundredThousandFrames) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(FinalState(dir.path())["frames"], "200000");
+  EXPECT_TRUE(isFrame320(dir, 200000));
+}
+
+// The pinned picture is frame 320's, and the next lap's.
+TEST_P(RendererSoak, TheLastFramesPictureIsFrame320sAndTheNextLaps) {
+  TempDir dir;
+  const auto result = runProgram({.program = GetParam().program,
+                                  .env = {{"MODE13_KEYS", "@1344{Esc down}"},
+                                          {"MODE13_CAPTURE", dir.path()},
+                                          {"MODE13_CAPTURE_FRAMES", "320,1344"}}});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(isFrame320(dir, 320));
+  EXPECT_TRUE(isFrame320(dir, 1344));
 }
 
 unsigned long long allocationsOver(const char* program, int frames) {
@@ -47,13 +93,16 @@ unsigned long long allocationsOver(const char* program, int frames) {
 
 TEST_P(RendererSoak, AllocatesNothingInTheFrameLoop) {
   if (sanitized) GTEST_SKIP() << "the sanitizers' own allocator cannot be counted by preloading";
-  const auto few = allocationsOver(GetParam(), 10);
-  const auto many = allocationsOver(GetParam(), 5000);
+  const auto few = allocationsOver(GetParam().program, 10);
+  const auto many = allocationsOver(GetParam().program, 5000);
   EXPECT_GT(few, 0u);  // the start allocates: the count does see the program
   EXPECT_EQ(many, few);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRenderers, RendererSoak, testing::Values("springlit", "springnormal"));
+INSTANTIATE_TEST_SUITE_P(BothRenderers, RendererSoak,
+                         testing::Values(Soak{"springlit", 155116707079580978u},
+                                         Soak{"springnormal", 55646704302653577u}),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 // An 8-bit picture 100 pixels wide and 40000 lines high, about 4 MB, with a full colour
 // table: every frame of every phase reads all of it.
