@@ -215,7 +215,9 @@ void writeSymbols(std::span<const Lz77Symbol> symbols, const BlockCodes& codes, 
 }
 
 void writeBlock(std::span<const Lz77Symbol> symbols, bool last, BitWriter& out) {
-  static const BlockCodes fixed = fixedCodes();
+  // Never destroyed: the final captures are written by an exit handler, after the
+  // destructors of statics made later than it was registered have run.
+  static const BlockCodes& fixed = *new BlockCodes(fixedCodes());
   Counts counts = countSymbols(symbols);
   const std::uint64_t fixedBits = codedBits(counts, fixed);
   atLeastTwoUsed(counts.literals);
