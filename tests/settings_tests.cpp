@@ -93,5 +93,35 @@ TEST(Settings, ASlowdownAndAFrameRateTogetherAreRefused) {
   }
 }
 
+// The largest value of each bounded variable is taken; the next one is refused.
+TEST(Settings, EachBoundIsTakenAndThePastOneRefused) {
+  struct Bound {
+    const char* name;
+    const char* last;
+    const char* past;
+  };
+  const Bound bounds[] = {
+      {"MODE13_FRAME_MS", "60000", "60001"},
+      {"MODE13_MEMORY_KB", "1024", "1025"},
+      {"MODE13_CLOCK", "23:59:59.99", "23:60:00.00"},
+      {"MODE13_MAX_FRAMES", "18446744073709551615", "18446744073709551616"},
+      {"MODE13_SLOWDOWN", "10000", "10001"},
+      {"MODE13_FPS", "10000", "10001"},
+  };
+  for (const auto& [name, last, past] : bounds) {
+    variables = {{name, last}};
+    EXPECT_NO_THROW(readSettings(lookup)) << name << "=" << last;
+    variables = {{name, past}};
+    EXPECT_THROW(readSettings(lookup), SettingsError) << name << "=" << past;
+  }
+  variables = {{"MODE13_FRAME_MS", "60000"}, {"MODE13_MEMORY_KB", "1024"},
+               {"MODE13_CLOCK", "23:59:59.99"}, {"MODE13_MAX_FRAMES", "18446744073709551615"}};
+  const Settings s = readSettings(lookup);
+  EXPECT_EQ(s.frameMs, 60000);
+  EXPECT_EQ(s.memoryKb, 1024u);
+  EXPECT_EQ(s.clockStartMs, 86399990);
+  EXPECT_EQ(s.maxFrames, 18446744073709551615u);
+}
+
 }  // namespace
 }  // namespace pc
