@@ -17,6 +17,18 @@ inline bool inInt32Range(long long value) {
   return static_cast<unsigned long long>(value) + 0x80000000ULL <= 0xFFFFFFFFULL;
 }
 
+// std::llrint. WebAssembly has it only in its C library, in software, a fifth of a frame;
+// its one rounding, to nearest, is an instruction (f64.nearest), and a value outside the
+// 64-bit range (or a NaN) gives the smallest one, which is outside the 32-bit range too.
+inline long long roundToLongLong(double value) {
+#if defined(__wasm__)
+  const double rounded = __builtin_rint(value);
+  return rounded >= -0x1p63 && rounded < 0x1p63 ? static_cast<long long>(rounded) : INT64_MIN;
+#else
+  return std::llrint(value);
+#endif
+}
+
 #if !MODE13_PORTABLE_EXTENDED
 
 inline std::int32_t roundDoubleToInt32(double value) {
@@ -42,7 +54,7 @@ inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
 // 0, by the value itself.
 inline std::int32_t roundDoubleToInt32(double value) {
   if (roundsTowardZeroByHand()) return int32TowardZeroByHand(value);
-  const long long rounded = std::llrint(value);
+  const long long rounded = roundToLongLong(value);
   return inInt32Range(rounded) && value == value ? static_cast<std::int32_t>(rounded) : INT32_MIN;
 }
 

@@ -42,9 +42,9 @@ inline bool settlesToInt32(double r, double bound, std::int32_t& rounded) {
     rounded = int32TowardZeroByHand(low);
     return rounded == int32TowardZeroByHand(high) && rounded != INT32_MIN;
   }
-  const long long lowRounded = std::llrint(low);
+  const long long lowRounded = roundToLongLong(low);
   rounded = static_cast<std::int32_t>(lowRounded);
-  return lowRounded == std::llrint(high) && low <= high && inInt32Range(lowRounded) &&
+  return lowRounded == roundToLongLong(high) && low <= high && inInt32Range(lowRounded) &&
          rounded != INT32_MIN;
 }
 

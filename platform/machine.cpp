@@ -47,8 +47,13 @@ std::vector<KeyScriptEvent> keyScriptOrExit(const std::string& script) {
 }  // namespace
 
 // on_exit rather than atexit: the exit code is needed where the process must end at once.
+// The browser's C library has no on_exit, and its one host never ends the process itself.
 void Machine::shutDownAtExit() {
+#ifdef __EMSCRIPTEN__
+  std::atexit([] { instance().shutdown(0); });
+#else
   on_exit([](int exitCode, void*) { instance().shutdown(exitCode); }, nullptr);
+#endif
 }
 
 Machine& Machine::instance() {

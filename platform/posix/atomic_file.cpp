@@ -29,7 +29,11 @@ constexpr std::size_t maxNameKept = 240;
 std::string randomSuffix() {
   static std::atomic<std::uint64_t> counter{0};
   std::uint64_t bits = 0;
+#ifdef __EMSCRIPTEN__
+  if (getentropy(&bits, sizeof bits) != 0)  // the browser's C library has no getrandom
+#else
   if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits))
+#endif
     bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   bits ^= static_cast<std::uint64_t>(getpid()) << 40 ^ counter.fetch_add(1);
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -47,6 +51,7 @@ std::string temporaryName(const std::string& path) {
 
 // Renames without replacing: EEXIST where `to` names anything, a link included. Where the
 // file system cannot refuse to replace in a rename, a hard link does the same.
+#ifdef RENAME_NOREPLACE
 int renameNoReplace(const char* from, const char* to) {
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
@@ -54,6 +59,15 @@ int renameNoReplace(const char* from, const char* to) {
   unlink(from);
   return 0;
 }
+#else
+// The browser's file system has neither, and belongs to this one process: nothing can
+// come between the look and the rename.
+int renameNoReplace(const char* from, const char* to) {
+  struct stat existing;
+  if (lstat(to, &existing) == 0) return EEXIST;
+  return rename(from, to) == 0 ? 0 : errno;
+}
+#endif
 
 // What would make the rename into place fail, found before anything is written: a name
 // longer than its folder takes, a folder in its place, or another user's file in a
