@@ -70,9 +70,10 @@ if [ "$lintian" = lintian ]; then
     as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
   fi
   tags=$(cd "$out/lintian" && $as_user env HOME="$out/lintian" TMPDIR="$out/lintian" \
-           lintian --fail-on none --info --pedantic "$deb" 2>&1) || fail "lintian did not run: $tags"
+           lintian --fail-on none --display-info --pedantic "$deb" 2>&1) ||
+    fail "lintian did not run: $tags"
   [ -z "$tags" ] || echo "$tags"
-  if echo "$tags" | grep -q '^[EW]: \|hardening'; then
+  if echo "$tags" | grep -q '^[EW]: \|^[A-Z]: [^ ]*: hardening-'; then
     fail "lintian finds errors, warnings or hardening tags"
   fi
 fi
