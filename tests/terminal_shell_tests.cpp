@@ -88,5 +88,18 @@ TEST_F(TerminalShell, StopsAndContinuesFromOutsideLeaveNoAnswerOnTheCommandLine)
   EXPECT_EQ(screen.find("[?"), std::string::npos) << screen;
 }
 
+// On a terminal without an alternate screen (tmux told to have none, as GNU screen comes)
+// the picture does not stay under the prompt.
+TEST_F(TerminalShell, WithoutAnAlternateScreenThePictureIsClearedOnTheWayOut) {
+  shell().setWindowOption("alternate-screen off");
+  shell().start({.program = "springlit", .env = {{"COLORTERM", "truecolor"}}});
+  ASSERT_TRUE(eventually([&] { return shell().backgroundChanges() > 100; })) << shell().screen();
+  shell().press("Escape");
+  ASSERT_TRUE(shell().jobEnds());
+  shell().run("echo AFTER-THE-JOB");
+  ASSERT_TRUE(shell().shows("AFTER-THE-JOB")) << shell().screen();
+  EXPECT_EQ(shell().backgroundChanges(), 0) << "the picture is left behind";
+}
+
 }  // namespace
 }  // namespace mode13::test

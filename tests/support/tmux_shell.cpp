@@ -105,6 +105,18 @@ bool TmuxShell::alternateScreen() const {
   return tmux("display -p -t shell '#{alternate_on}'") == "1\n";
 }
 
+int TmuxShell::backgroundChanges() const {
+  const std::string capture = tmux("capture-pane -p -e -t shell");
+  int changes = 0;  // tmux writes a background colour where it changes
+  for (std::size_t at = capture.find("\x1b[48;"); at != std::string::npos; at = capture.find("\x1b[48;", at + 1))
+    ++changes;
+  return changes;
+}
+
+void TmuxShell::setWindowOption(const std::string& option) const {
+  tmux("set-window-option -t shell " + option);
+}
+
 void TmuxShell::closeTerminal() {
   tmux("kill-server");
   eventually([&] { return processState(server_) == 0 || processState(server_) == 'Z'; });

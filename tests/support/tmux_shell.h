@@ -39,6 +39,10 @@ class TmuxShell {
   std::string screen() const;  // the pane's text, with its history
   bool shows(const std::string& part, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool alternateScreen() const;
+  // How often the pane's background colour changes from cell to cell: a picture's many.
+  int backgroundChanges() const;
+  // A tmux option of the pane's window: `alternate-screen off` makes a terminal without one.
+  void setWindowOption(const std::string& option) const;
 
   // Closes the terminal as a user closes a window: the server goes, the pane hangs up.
   void closeTerminal();

@@ -29,6 +29,7 @@
 #include "platform/hosts/terminal/key_queue.h"
 #include "platform/hosts/terminal/key_releases.h"
 #include "platform/hosts/terminal/redraw_pacer.h"
+#include "platform/hosts/terminal/signals_posix.h"
 #include "platform/posix/end_signal.h"
 #include "platform/posix/local_clock.h"
 
@@ -50,7 +51,6 @@ constexpr const char* keyboardProtocolPush = "\x1b[>27u";
 constexpr const char* keyboardProtocolPop = "\x1b[<u";
 
 constexpr const char* enterAlternateScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-constexpr const char* leaveAlternateScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr const char* clearScreen = "\x1b[0m\x1b[2J";
 
 std::int64_t steadyClockMs() {

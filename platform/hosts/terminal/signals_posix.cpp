@@ -114,7 +114,7 @@ void leaveTerminalModes() {
     return;
   }
   if (terminalState.keyboardProtocol) writeText("\x1b[<u");
-  if (terminalState.alternateScreen) writeText("\x1b[0m\x1b[?25h\x1b[?1049l");
+  if (terminalState.alternateScreen) writeText(leaveAlternateScreen);
   terminalState.keyboardProtocol = 0;
   terminalState.alternateScreen = 0;
   if (!urgent) {

@@ -13,6 +13,12 @@ namespace pc {
 // noted: the host stops the process itself (stopProcess) at its next chance, between two
 // writes. SIGCONT and SIGWINCH are noted. A signal the process was started to ignore
 // stays ignored.
+// Back to the main screen, with the cursor shown. What was drawn is cleared first, for a
+// terminal without an alternate screen (GNU screen as it comes, mosh, the Linux console),
+// where the picture would otherwise stay under the shell's prompt; elsewhere it is the
+// alternate screen that is cleared, and it goes anyway.
+inline constexpr const char* leaveAlternateScreen = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?1049l";
+
 struct TerminalRestoreState {
   termios saved{};
   int outputFd = -1;
