@@ -47,8 +47,13 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
   if (ownFileSizeLimit(signal, info)) return;
   removeUnfinishedFiles();
   EndSignal::restoreUrgently();
-  ::sigaction(signal, &previousActions[signal], nullptr);
-  if (isFault(signal) && info->si_code > 0) return;  // the fault comes again, to what was there
+  if (isFault(signal) && info->si_code > 0) {  // the fault comes again, to what was there
+    ::sigaction(signal, &previousActions[signal], nullptr);
+    return;
+  }
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigaction(signal, &byDefault, nullptr);
   ::raise(signal);  // delivered as the handler returns
 }
 

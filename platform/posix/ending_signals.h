@@ -8,7 +8,7 @@ namespace pc {
 // only after the unfinished files are removed and the urgent restore a host has set (the
 // terminal's modes) has run. A fault the kernel raised (SIGSEGV, SIGBUS, SIGFPE, SIGILL)
 // then goes to what was there before (a sanitizer's report), as the faulting instruction
-// runs again. SIGXFSZ that the process's own write brings (past a file-size limit) is
+// runs again; the same signals sent by someone end the process as their default does. SIGXFSZ that the process's own write brings (past a file-size limit) is
 // only that write's error (EFBIG, told as a full disk is). One ending signal at a time: a
 // second waits until the first has ended the process, and SIGTTOU waits too, lest a
 // restore from the background stop the end. A signal the process was started to ignore
