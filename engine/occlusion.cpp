@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/engine_state.h"
 #include "engine/exact_math.h"
@@ -107,13 +108,28 @@ std::int16_t blockDepth(const std::int32_t* depths) {
 
 #else
 
-// The largest top half (signed, as a 16-bit value) of four rows of eight depths.
+// Four depths a register, in the vector extensions g++ and clang share.
+using FourDepths [[gnu::vector_size(16)]] = std::int32_t;
+
+FourDepths loadFour(const std::int32_t* depths) {
+  FourDepths four;
+  std::memcpy(&four, depths, sizeof four);
+  return four;
+}
+
+FourDepths largerOf(FourDepths a, FourDepths b) { return a > b ? a : b; }
+
+// The largest top half (signed, as a 16-bit value) of four rows of eight depths: the top
+// half of the largest depth, since shifting right keeps the order.
 std::int16_t blockDepth(const std::int32_t* depths) {
-  std::int16_t top = INT16_MIN;
-  for (std::int32_t row = 0; row < blockRows; ++row)
-    for (std::int32_t column = 0; column < blockColumns; ++column)
-      top = std::max(top, static_cast<std::int16_t>(depths[row * pc::screenColumns + column] >> 16));
-  return top;
+  FourDepths deepest = largerOf(loadFour(depths), loadFour(depths + 4));
+  for (std::int32_t row = 1; row < blockRows; ++row) {
+    const std::int32_t* rowDepths = depths + row * pc::screenColumns;
+    deepest = largerOf(deepest, largerOf(loadFour(rowDepths), loadFour(rowDepths + 4)));
+  }
+  const std::int32_t largest =
+      std::max(std::max(deepest[0], deepest[1]), std::max(deepest[2], deepest[3]));
+  return static_cast<std::int16_t>(largest >> 16);
 }
 
 #endif
