@@ -61,3 +61,14 @@ inline int signAgainst(double a, double b, double c, double t, double cMagnitude
   if (std::fabs(sum) <= eightDoubleUlps * (std::fabs(near) + cMagnitude)) return 0;
   return sum > 0 ? 1 : -1;
 }
+
+// Whether p, the double product of a and b, is the exact one: its error a b - p, which a
+// fused multiply-add gives exactly in any mode (away from underflow), is zero.
+inline bool exactProduct(double a, double b, double p) {
+  return std::fabs(p) > 0x1p-900 && std::fma(a, b, -p) == 0;
+}
+
+// Whether s, the double sum of a and b, is the exact one. Of the two, s less the larger in
+// magnitude is exact in either mode (as the first step of a fast two-sum is), so it gives
+// back the smaller one only where s is exact.
+inline bool exactSum(double a, double b, double s) { return s - a == b && s - b == a; }

@@ -30,19 +30,39 @@ struct Tube {
 // (engine/settled_double.h), and else from the tube's extended value. The tube's doubles
 // need not hold its extended values exactly: their rounding is one more error of u within
 // the bound. An exact zero product (from a zero sine) is the same in both.
-float floatOfProduct(double a, double b, const Extended& bExact) {
+//
+// Where the bound straddles a float, the exact value often is that float: then the double
+// result is exact, and where the tube's double is its extended value, so is the extended
+// result, and the two round alike (a bound of 0). Out of line, as the rare path.
+[[gnu::noinline, gnu::cold]] float unsettledProduct(double a, double b, const Extended& bExact,
+                                                   double p) {
+  float rounded;
+  if (exactProduct(a, b, p) && Extended(b) == bExact && settlesToFloat(p, 0, rounded))
+    return rounded;
+  return static_cast<float>(Extended(a) * bExact);
+}
+
+[[gnu::noinline, gnu::cold]] float unsettledSum(double a, const Extended& aExact, double b,
+                                               double s) {
+  float rounded;
+  if (exactSum(a, b, s) && Extended(a) == aExact && settlesToFloat(s, 0, rounded))
+    return rounded;
+  return static_cast<float>(aExact + b);
+}
+
+[[gnu::always_inline]] inline float floatOfProduct(double a, double b, const Extended& bExact) {
   const double p = a * b;
   float rounded;
   if (p == 0) return static_cast<float>(p);
   if (settlesToFloat(p, boundOf(p), rounded)) return rounded;
-  return static_cast<float>(Extended(a) * bExact);
+  return unsettledProduct(a, b, bExact, p);
 }
 
-float floatOfSum(double a, const Extended& aExact, double b) {
+[[gnu::always_inline]] inline float floatOfSum(double a, const Extended& aExact, double b) {
   const double s = a + b;
   float rounded;
   if (settlesToFloat(s, boundOf(s), rounded)) return rounded;
-  return static_cast<float>(aExact + b);
+  return unsettledSum(a, aExact, b, s);
 }
 
 #endif

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cfenv>
 #include <cstdint>
 #include <random>
@@ -95,6 +96,28 @@ TEST_P(RasterSteps, RandomStepsAreTheX87s) {
     const float to = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
     const float from = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
     if (to == to || from == from) expectStepsAsTheX87s({to, from, n});
+  }
+}
+
+// The double helpers' exactness tests against the x87's exact sums and products: operands
+// whose exact results fit its 64 bits (exponents at most 10 apart for a sum, a float times
+// a 40-bit double for a product), on grids where exact doubles come up often.
+TEST_P(RasterSteps, ExactSumsAndProductsAreTheX87s) {
+  std::mt19937 random(GetParam());
+  std::uniform_int_distribution<std::int64_t> wide(-(std::int64_t{1} << 39), std::int64_t{1} << 39);
+  std::uniform_int_distribution<std::int32_t> exponent(-12, 12), narrow(-(1 << 23), 1 << 23);
+  for (int i = 0; i < 300000; ++i) {
+    const double a = std::ldexp(static_cast<double>(wide(random)), exponent(random) - 39);
+    const double b = std::ldexp(static_cast<double>(wide(random)), exponent(random) - 39);
+    const volatile long double x87Sum = static_cast<long double>(a) + b;
+    const double s = a + b;
+    ASSERT_EQ(exactSum(a, b, s), x87Sum == s) << a << " + " << b;
+    const double f = std::ldexp(static_cast<double>(narrow(random)), exponent(random) - 23);
+    const volatile long double x87Product = static_cast<long double>(f) * b;
+    const double p = f * b;
+    if (p != 0) {
+      ASSERT_EQ(exactProduct(f, b, p), x87Product == p) << f << " * " << b;
+    }
   }
 }
 
