@@ -181,6 +181,8 @@ const input = {
 
 const keyDown = 1;
 const keyUp = 2;
+const screenshotAsked = 3;
+const recordingToggled = 4;
 
 // KeyboardEvent.key is the character typed when it is one character (a code point).
 function typedCharacter(event) {
@@ -209,7 +211,23 @@ function setRunning(program) {
   for (const control of document.querySelectorAll('#programs button, #programs input')) {
     control.disabled = running !== null;
   }
-  document.getElementById('stop').disabled = running === null;
+  for (const id of ['stop', 'screenshot', 'record']) {
+    document.getElementById(id).disabled = running === null;
+  }
+  showRecording(false);
+}
+
+function showRecording(recording) {
+  document.getElementById('record').textContent = recording ? 'Stop recording' : 'Record';
+}
+
+// A file the program made, downloaded as <program>-<name>.
+function download(program, bytes, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes]));
+  link.download = `${program.name}-${name}`;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
 // A program that ends on a text screen leaves it up until a key, as the window does.
@@ -257,6 +275,8 @@ async function run(name, args = []) {
   const page = {
     show,
     endedOnText: () => { program.endedOnText = true; },
+    download: (bytes, file) => download(program, bytes, file),
+    recording: showRecording,
     takeInput: () => (running === program ? input.take() : undefined),
     whenInput: (wake) => input.whenInput(() => { if (running === program) wake(); }),
   };
@@ -313,6 +333,12 @@ function connectControls() {
     canvas.focus();
   });
   document.getElementById('stop').addEventListener('click', stop);
+  for (const [id, kind] of [['screenshot', screenshotAsked], ['record', recordingToggled]]) {
+    document.getElementById(id).addEventListener('click', () => {
+      input.push({ kind, code: '', character: 0, ctrl: false, alt: false, repeat: false });
+      canvas.focus();
+    });
+  }
   document.getElementById('reset-font').addEventListener('click', () => {
     localStorage.removeItem(fontStorageKey);
     say('The adapter\'s font is the built-in one again from the next program on.');

@@ -88,6 +88,9 @@ class PageTests(unittest.TestCase):
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         cls.browser = webdriver.Chrome(service=Service(shutil.which('chromedriver')),
                                        options=options)
+        cls.downloads = tempfile.mkdtemp()
+        cls.browser.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': cls.downloads})
         wait_for(cls.serving, 'the local server')
 
     @classmethod
@@ -103,6 +106,7 @@ class PageTests(unittest.TestCase):
         cls.browser.quit()
         cls.server.terminate()
         cls.server.wait()
+        shutil.rmtree(cls.downloads)
 
     def setUp(self):
         self.state = tempfile.mkdtemp()
@@ -197,6 +201,30 @@ class PageTests(unittest.TestCase):
             self.open(query)
             self.assertEqual(self.ended(), 125)
             self.assertIn(told, self.text('status'))
+
+    def downloaded(self, name):
+        path = os.path.join(self.downloads, name)
+        wait_for(lambda: os.path.exists(path), name)
+        return Image.open(path)
+
+    def test_the_screenshot_and_the_recording_are_downloaded(self):
+        self.open('?program=springlit')
+        wait_for(lambda: self.screen()[0] == 320, 'the first frame')
+        self.browser.find_element(By.ID, 'screenshot').click()
+        with self.downloaded('springlit-screenshot.png') as shot:
+            self.assertEqual((shot.mode, shot.size), ('P', (320, 200)))
+            self.assertEqual(bytes(shot.getpalette()[:6]), bytes([0, 0, 0, 0, 4, 0]))
+        record = self.browser.find_element(By.ID, 'record')
+        record.click()
+        wait_for(lambda: record.text == 'Stop recording', 'the recording to start')
+        time.sleep(1)
+        record.click()
+        with self.downloaded('springlit-recording.gif') as recording:
+            self.assertEqual(recording.size, (320, 200))
+            self.assertGreater(recording.n_frames, 10)
+        self.assertEqual(record.text, 'Record')
+        self.type_live(Keys.ESCAPE)
+        self.assertEqual(self.ended(), 0)
 
     # ---- Real key events ---------------------------------------------------------------
 

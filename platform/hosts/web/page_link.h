@@ -9,7 +9,7 @@
 
 namespace pc {
 
-enum class PageInputKind : std::int32_t { none, keyDown, keyUp };
+enum class PageInputKind : std::int32_t { none, keyDown, keyUp, screenshot, toggleRecording };
 
 // One input event of the page, as mode13_next_input fills it in.
 struct PageInput {
@@ -30,6 +30,13 @@ void mode13_show(const std::uint8_t* pixels, int width, int height, const std::u
 
 // The program is ending on a text screen, which the page keeps up until a key.
 void mode13_ended_on_text();
+
+// A file of the module's file system for the page to download as `<program>-<name>`,
+// and remove.
+void mode13_offer_file(const char* path, const char* name);
+
+// Whether a recording is being made, for the page's record button.
+void mode13_recording(bool recording);
 
 // The oldest input event not yet taken: false when there is none.
 bool mode13_next_input(pc::PageInput* input);

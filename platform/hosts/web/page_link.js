@@ -1,6 +1,7 @@
 // The page's side of platform/hosts/web/page_link.h, linked into each program's module.
 // Module.mode13Page is the page's object: show(pixels, width, height, palette, frames),
-// endedOnText(), takeInput() (the oldest input event or undefined) and whenInput(callback).
+// endedOnText(), download(bytes, name), recording(on), takeInput() (the oldest input event
+// or undefined) and whenInput(callback).
 
 mergeInto(LibraryManager.library, {
   mode13_show: function (pixels, width, height, palette, framesShown) {
@@ -10,6 +11,16 @@ mergeInto(LibraryManager.library, {
 
   mode13_ended_on_text: function () {
     Module.mode13Page.endedOnText();
+  },
+
+  mode13_offer_file: function (path, name) {
+    const file = UTF8ToString(path);
+    Module.mode13Page.download(FS.readFile(file), UTF8ToString(name));
+    FS.unlink(file);
+  },
+
+  mode13_recording: function (recording) {
+    Module.mode13Page.recording(recording);
   },
 
   mode13_next_input: function (input) {

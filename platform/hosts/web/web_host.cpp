@@ -17,6 +17,7 @@
 #include "platform/capture/screen_image.h"
 #include "platform/hosts/web/page_keys.h"
 #include "platform/hosts/web/page_link.h"
+#include "platform/hosts/web/page_pictures.h"
 #include "platform/posix/local_clock.h"
 
 namespace pc {
@@ -40,11 +41,10 @@ class WebHost final : public Host {
   void framePresented() override;
   bool hasLiveInput() const override { return !scripted_; }
   void showEnded(const VideoAdapter& adapter) override;
-  // The last screen stays on the page, without a cursor: nothing types there any more.
-  void shutdown(const VideoAdapter& adapter) override { show(adapter, false); }
+  void shutdown(const VideoAdapter& adapter) override;
 
  private:
-  void takeInput();
+  void takeInput(const VideoAdapter& adapter);
   void show(const VideoAdapter& adapter, bool cursorBlinks = true);
   // Until `deadline` (emscripten_get_now's milliseconds) or, with untilKey, a key.
   void waitUntil(const VideoAdapter& adapter, Keyboard& keyboard, double deadline, bool untilKey);
@@ -55,10 +55,11 @@ class WebHost final : public Host {
   double framesShown_ = 0;
   double nextRefresh_ = 0;
   WindowKeyFeed feed_;
+  PagePictures pictures_;
 };
 
 void WebHost::service(const VideoAdapter& adapter, Keyboard& keyboard) {
-  takeInput();
+  takeInput(adapter);
   feed_.deliver(keyboard, static_cast<std::int64_t>(emscripten_get_now()));
   if (emscripten_get_now() < nextRefresh_) return;
   show(adapter);
@@ -70,10 +71,14 @@ void WebHost::framePresented() {
   virtualClockMs_ += frameMs_;
 }
 
-void WebHost::takeInput() {
+// The page's buttons work in any run, its keys only where no key script drives it.
+void WebHost::takeInput(const VideoAdapter& adapter) {
   PageInput input;
-  while (mode13_next_input(&input))
-    if (!scripted_) feedPageKey(input, feed_);
+  while (mode13_next_input(&input)) {
+    if (input.kind == PageInputKind::screenshot) pictures_.screenshot(scanOut(adapter));
+    else if (input.kind == PageInputKind::toggleRecording) pictures_.toggleRecording(clockMs());
+    else if (!scripted_) feedPageKey(input, feed_);
+  }
 }
 
 void WebHost::show(const VideoAdapter& adapter, bool cursorBlinks) {
@@ -82,6 +87,13 @@ void WebHost::show(const VideoAdapter& adapter, bool cursorBlinks) {
   const ScreenImage image = scanOut(adapter, cursorOn);
   mode13_show(image.pixels.data(), image.width, image.height,
               &image.palette.front().red, framesShown_);
+  pictures_.screenShown(image, clockMs());
+}
+
+// The last screen stays on the page, without a cursor: nothing types there any more.
+void WebHost::shutdown(const VideoAdapter& adapter) {
+  show(adapter, false);
+  pictures_.finish(clockMs());
 }
 
 void WebHost::waitForInput(const VideoAdapter& adapter, Keyboard& keyboard, int timeoutMs) {
