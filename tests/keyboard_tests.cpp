@@ -82,7 +82,10 @@ TEST(ScanCodes, NamedKeysGiveTheirBiosCodes) {
                         {"Down", 0x50, 0},      {"Left", 0x4B, 0},     {"Right", 0x4D, 0},
                         {"Home", 0x47, 0},      {"End", 0x4F, 0},      {"PgUp", 0x49, 0},
                         {"PgDn", 0x51, 0},      {"Ins", 0x52, 0},      {"Del", 0x53, 0},
-                        {"F1", 0x3B, 0},        {"F10", 0x44, 0},      {"F11", 0x57, 0, 0x85},
+                        {"F1", 0x3B, 0},        {"F2", 0x3C, 0},       {"F3", 0x3D, 0},
+                        {"F4", 0x3E, 0},        {"F5", 0x3F, 0},       {"F6", 0x40, 0},
+                        {"F7", 0x41, 0},        {"F8", 0x42, 0},       {"F9", 0x43, 0},
+                        {"F10", 0x44, 0},       {"F11", 0x57, 0, 0x85},
                         {"F12", 0x58, 0, 0x86}};
   for (const auto& c : cases) {
     const auto key = namedKey(c.name);
@@ -101,11 +104,14 @@ TEST(ScanCodes, EveryPrintableAsciiCharacterHasAUsKey) {
     EXPECT_EQ(key->character, static_cast<std::uint8_t>(c));
     EXPECT_LT(key->scan, 0x40) << c;
   }
-  EXPECT_EQ(usLayoutKey('a')->scan, 0x1E);
-  EXPECT_EQ(usLayoutKey('A')->scan, 0x1E);
-  EXPECT_EQ(usLayoutKey('1')->scan, 0x02);
-  EXPECT_EQ(usLayoutKey('/')->scan, 0x35);
-  EXPECT_EQ(usLayoutKey('{')->scan, 0x1A);
+  // Each row's ends, plain and shifted, by the set-1 codes of the US keyboard.
+  const std::pair<char, std::uint8_t> keys[] = {
+      {'1', 0x02}, {'!', 0x02}, {'0', 0x0B}, {')', 0x0B}, {'=', 0x0D}, {'+', 0x0D},
+      {'q', 0x10}, {'Q', 0x10}, {'p', 0x19}, {']', 0x1B}, {'}', 0x1B}, {'{', 0x1A},
+      {'a', 0x1E}, {'A', 0x1E}, {'l', 0x26}, {'"', 0x28}, {'`', 0x29}, {'~', 0x29},
+      {'\\', 0x2B}, {'|', 0x2B}, {'z', 0x2C}, {'Z', 0x2C}, {'m', 0x32}, {'/', 0x35},
+      {'?', 0x35}};
+  for (const auto& [character, scan] : keys) EXPECT_EQ(usLayoutKey(character)->scan, scan) << character;
   EXPECT_FALSE(usLayoutKey('\n'));
 }
 
