@@ -198,6 +198,27 @@ TEST(FontStateFile, MissingFoldersAreMadePrivateToTheUser) {
   EXPECT_EQ(readFile(statePath(stateHome)).size(), stateBytes);
 }
 
+// A home where the state folder cannot be made (a file stands in the way, for root as
+// for anyone): the message names the folder. A relative HOME is ignored, as a relative
+// XDG_STATE_HOME is: nothing is made below the current folder.
+TEST(FontStateFile, AFolderThatCannotBeMadeIsNamedAndARelativeHomeIsIgnored) {
+  const TempDir files;
+  writeFile(files.file("home"), "");
+  ProgramRun run{.program = "chargen", .args = {fontFile(files, 'x')},
+                 .env = {{"HOME", files.file("home")}, {"XDG_STATE_HOME", ""}}, .timeoutSeconds = 20};
+  const ProgramResult blocked = runProgram(run);
+  EXPECT_EQ(blocked.exitCode, 0);
+  EXPECT_EQ(blocked.err, "mode13: cannot keep the text font: cannot create the folder '" +
+                             files.file("home") + "/.local': Not a directory\n");
+
+  run.env["HOME"] = "relative-home";
+  run.workingDirectory = files.path();
+  const ProgramResult relative = runProgram(run);
+  EXPECT_EQ(relative.exitCode, 0);
+  EXPECT_EQ(relative.err, "");
+  EXPECT_FALSE(std::filesystem::exists(files.file("relative-home")));
+}
+
 // Where in a trace of system calls (a call a line: "PID name(arguments) = result", paths in
 // quotes) the temporary state file was made, then synced and renamed into place (-1: never).
 struct StateFileCalls {

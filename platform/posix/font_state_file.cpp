@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/posix/atomic_file.h"
 
@@ -23,13 +26,16 @@ const char* kindOfFile(mode_t mode) {
 }
 
 // The folder and those missing above it are made private to the user, as XDG asks of
-// state folders. A failure shows when the file is written.
-void createPrivateFolders(const std::filesystem::path& folder) {
+// state folders. What keeps one from being made, saying which (a read-only home), or
+// nothing.
+std::optional<std::string> createPrivateFolders(const std::filesystem::path& folder) {
   std::filesystem::path made;
   for (const auto& part : folder) {
     made /= part;
-    mkdir(made.c_str(), 0700);
+    if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+      return "cannot create the folder '" + made.string() + "': " + std::strerror(errno);
   }
+  return std::nullopt;
 }
 
 bool readWhole(int descriptor, FontMemory::Bytes& bytes) {
@@ -49,7 +55,7 @@ std::optional<std::string> FontStateFile::defaultPath() {
   std::string folder;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
     folder = state;
-  else if (const char* home = std::getenv("HOME"); home && *home)
+  else if (const char* home = std::getenv("HOME"); home && *home == '/')  // as XDG_STATE_HOME
     folder = std::string(home) + "/.local/state";
   else
     return std::nullopt;
@@ -83,7 +89,11 @@ void FontStateFile::restore(FontMemory& font) {
 
 void FontStateFile::keep(const FontMemory& font) {
   if (!path_ || failed_ || kept_ == font.bytes()) return;
-  createPrivateFolders(std::filesystem::path(*path_).parent_path());
+  if (const auto error = createPrivateFolders(std::filesystem::path(*path_).parent_path())) {
+    std::fprintf(stderr, "mode13: cannot keep the text font: %s\n", error->c_str());
+    failed_ = true;
+    return;
+  }
   const auto& bytes = font.bytes();
   try {
     writeFileAtomically(*path_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},

@@ -14,7 +14,8 @@ class FontStateFile {
  public:
   explicit FontStateFile(std::optional<std::string> path) : path_(std::move(path)) {}
 
-  // The path from the environment; none when neither XDG_STATE_HOME nor HOME is set.
+  // The path from the environment; none when neither XDG_STATE_HOME nor HOME is set to
+  // an absolute path (a relative one is ignored).
   static std::optional<std::string> defaultPath();
 
   // Font memory as the previous program left it, if the file holds it. Call first. Where
