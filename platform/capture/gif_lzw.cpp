@@ -1,6 +1,7 @@
 #include "platform/capture/gif_lzw.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/capture/bit_writer.h"
@@ -15,7 +16,8 @@ constexpr int slotBits = 13;
 constexpr std::uint32_t emptySlot = 0xFFFFFFFF;  // no code is 4095 nor follows it
 
 // The string table as an open-addressed hash: each slot holds the string (its prefix's
-// code and the index that follows, 20 bits) above the string's own code (12 bits).
+// code and the index that follows, 20 bits) above the string's own code (12 bits). Runs
+// of one index, common in pictures, also find their next longer run in a plain array.
 class LzwEncoder {
  public:
   explicit LzwEncoder(std::string& out) : bits_(out), slots_(std::size_t{1} << slotBits) {}
@@ -24,42 +26,57 @@ class LzwEncoder {
     restart();
     output(clearCode);
     bool first = true;
-    int prefix = 0;
     for (int y = 0; y < rows.height; ++y) {
       const std::uint8_t* row = rows.first + y * rows.stride;
       for (int x = 0; x < rows.width; ++x) {
+        const std::uint8_t index = row[x];
         if (first) {
-          prefix = row[x];
+          startString(index);
           first = false;
+        } else if (index == runOf_ && longerRun_[prefix_] != noCode) {
+          prefix_ = longerRun_[prefix_];
         } else {
-          prefix = extended(prefix, row[x]);
+          extend(index);
         }
       }
     }
-    if (!first) output(prefix);
+    if (!first) output(prefix_);
     output(endCode);
     bits_.flush();
   }
 
  private:
-  // The code of prefix + index where the table has it; else the prefix goes out, the
-  // string is added, and the index starts the next one.
-  int extended(int prefix, std::uint8_t index) {
-    const std::uint32_t string = static_cast<std::uint32_t>(prefix) << 8 | index;
+  static constexpr std::uint16_t noCode = 0xFFFF;
+
+  void startString(std::uint8_t index) {
+    prefix_ = index;
+    runOf_ = index;
+  }
+
+  // The string so far + index, where the table has it; else the string goes out, the
+  // longer one is added, and the index starts the next.
+  void extend(std::uint8_t index) {
+    const std::uint32_t string = static_cast<std::uint32_t>(prefix_) << 8 | index;
     std::size_t slot = (string * 2654435761u) >> (32 - slotBits);
     for (;; slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t held = slots_[slot];
       if (held == emptySlot) break;
-      if (held >> 12 == string) return static_cast<int>(held & 0xFFF);
+      if (held >> 12 == string) {
+        prefix_ = static_cast<int>(held & 0xFFF);
+        runOf_ = -1;  // a run's own next run is found above
+        return;
+      }
     }
-    output(prefix);
+    output(prefix_);
     if (nextCode_ >= tableFull) {
       output(clearCode);
       restart();
     } else {
-      slots_[slot] = string << 12 | static_cast<std::uint32_t>(nextCode_++);
+      slots_[slot] = string << 12 | static_cast<std::uint32_t>(nextCode_);
+      if (index == runOf_) longerRun_[prefix_] = static_cast<std::uint16_t>(nextCode_);
+      ++nextCode_;
     }
-    return index;
+    startString(index);
   }
 
   // A code one bit wider is used once the next code to give out needs it.
@@ -70,14 +87,18 @@ class LzwEncoder {
 
   void restart() {
     std::fill(slots_.begin(), slots_.end(), emptySlot);
+    longerRun_.fill(noCode);
     codeBits_ = minimumCodeSize + 1;
     nextCode_ = endCode + 1;
   }
 
   BitWriter bits_;
   std::vector<std::uint32_t> slots_;
+  std::array<std::uint16_t, 4096> longerRun_{};  // of a run's code: the code of one more
   int nextCode_ = endCode + 1;
   int codeBits_ = minimumCodeSize + 1;
+  int prefix_ = 0;  // the code of the string so far
+  int runOf_ = -1;  // the index it repeats, if it is a run of one
 };
 
 }  // namespace
