@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/capture/png_file.h"
 #include "platform/capture/screen_image.h"
 #include "platform/pc/cp437.h"
 #include "platform/posix/atomic_file.h"
@@ -38,7 +39,9 @@ void Capture::frameShown(std::uint64_t frame, const VideoAdapter& adapter) {
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%05llu.png", static_cast<unsigned long long>(frame));
   try {
-    writeFileAtomically(folder_ + name, frameEncoder_.encode(scanOut(adapter)));
+    writer_.add([this, path = folder_ + name, image = scanOut(adapter)] {
+      writeFileAtomically(path, frameEncoder_.encode(image));
+    });
   } catch (const std::exception& error) {
     notWritten(error);
   }
@@ -47,6 +50,7 @@ void Capture::frameShown(std::uint64_t frame, const VideoAdapter& adapter) {
 void Capture::writeFinal(const VideoAdapter& adapter, const Keyboard& keyboard,
                          std::uint64_t frames) {
   try {
+    writer_.finish();
     writeIndexedPng(folder_ + "/final.png", scanOut(adapter));
     writeFileAtomically(folder_ + "/final.txt", textScreenUtf8(adapter.text()));
     writeFileAtomically(folder_ + "/final-state.txt", machineStateText(adapter, keyboard, frames));

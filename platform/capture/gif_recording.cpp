@@ -87,8 +87,9 @@ void GifRecording::finish(std::int64_t clockMs) {
   }
   emit(last, std::max(endCs, last.startCs + shortestDelayCs));
   current_.reset();
-  for (const Emitted& frame : held_) write(frame.image, frame.delayCs);
+  for (Emitted& frame : held_) write(std::move(frame.image), frame.delayCs);
   held_.clear();
+  writer_.finish();
   file_.commit();
 }
 
@@ -102,13 +103,15 @@ void GifRecording::emit(Held& frame, std::int64_t untilCs) {
   }
   held_.push_back({std::move(frame.image), delay});
   if (held_.size() <= 2) return;
-  write(held_.front().image, held_.front().delayCs);
+  write(std::move(held_.front().image), held_.front().delayCs);
   held_.pop_front();
 }
 
-void GifRecording::write(const ScreenImage& image, std::int64_t delayCs) {
-  if (image.width == width_ && image.height == height_) return writeFrames(image, delayCs);
-  writeFrames(scaled(image, width_, height_), delayCs);
+void GifRecording::write(ScreenImage image, std::int64_t delayCs) {
+  writer_.add([this, image = std::move(image), delayCs] {
+    if (image.width == width_ && image.height == height_) return writeFrames(image, delayCs);
+    writeFrames(scaled(image, width_, height_), delayCs);
+  });
 }
 
 // A screen that stays longer than one frame can hold goes on in frames of the same

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/capture/background_writer.h"
 #include "platform/capture/gif_file.h"
 #include "platform/capture/screen_image.h"
 
@@ -33,8 +34,9 @@ class GifRecording {
   explicit GifRecording(FileName name);
 
   // The screen as it was shown at `clockMs` (a host's clock: milliseconds since midnight,
-  // so a step back of more than half a day is the clock passing midnight). Throws
-  // GifError when the file cannot be written: the recording is then lost.
+  // so a step back of more than half a day is the clock passing midnight). The frames are
+  // compressed and written on a thread of their own: a later call throws GifError when
+  // the file could not be written, and the recording is then lost.
   void screenShown(ScreenImage screen, std::int64_t clockMs);
   // Writes what is left, the last screen lasting until `clockMs`, and puts the file in
   // place. Throws GifError, as above, and when no screen was shown.
@@ -51,7 +53,7 @@ class GifRecording {
   };
   std::int64_t hundredthsAt(std::int64_t clockMs);
   void emit(Held& frame, std::int64_t untilCs);
-  void write(const ScreenImage& image, std::int64_t delayCs);
+  void write(ScreenImage image, std::int64_t delayCs);
   void writeFrames(const ScreenImage& frame, std::int64_t delayCs);
 
   GifFile file_;
@@ -64,6 +66,7 @@ class GifRecording {
     std::int64_t delayCs;
   };
   std::deque<Emitted> held_;  // emitted, not yet written: at most two
+  BackgroundWriter writer_;   // the frames, compressed and written in order
 };
 
 }  // namespace pc
