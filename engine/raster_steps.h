@@ -41,8 +41,7 @@ inline Extended difference(const float& to, const float& from) {
 
 #else
 
-#include <bit>
-
+#include "engine/rounding_by_hand.h"
 #include "engine/settled_double.h"
 
 // In portable code the quotient stays split in two doubles (engine/reciprocals.h): the
@@ -54,22 +53,12 @@ inline StepDivisor stepDivisor(std::int32_t n) {
   return n > 0 ? splitReciprocal(n) : SplitReciprocal{1, 0};
 }
 
-// to - from is exact in double where both are normal and finite and their exponents lie at
-// most 28 apart: the difference then spans at most 53 bits (24 of the smaller and the gap,
-// plus one for a carry). (Zeros, denormals, infinities and NaNs go the long way, where
-// a NaN's bits are the x87's.) Three unsigned compares, no branch.
-inline bool exactDifference(float to, float from) {
-  const std::uint32_t a = std::bit_cast<std::uint32_t>(to) >> 23 & 0xFF;
-  const std::uint32_t b = std::bit_cast<std::uint32_t>(from) >> 23 & 0xFF;
-  return (a - 1 < 0xFE) & (b - 1 < 0xFE) & (a - b + 28 <= 56);
-}
-
 // A quotient with no rest is a power of two, so with an exact difference the double
 // product is exact, as the extended one is.
 inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
   if (perStep.rest != 0) [[likely]]
     return false;
-  return exactDifference(to, from);
+  return exactInDoubleSum(to, from);
 }
 
 // Where the bound does not settle a step: toward zero or to nearest the straddle, else the

@@ -73,7 +73,7 @@ void advance(Edge& edge, std::int64_t rows) {
 // One row's step. A float plus a float rounded once to float is the extended sum rounded
 // to float (the extended format has more than twice the bits plus two), so the sums can
 // stay in float.
-void advanceOneRow(Edge& edge) {
+[[gnu::always_inline]] inline void advanceOneRow(Edge& edge) {
   edge.at.x = wrappingSum(edge.at.x, static_cast<std::uint32_t>(edge.step.x));
   edge.at.depth = floatSumInProgramMode(edge.at.depth, edge.step.depth);
   edge.at.shade = floatSumInProgramMode(edge.at.shade, edge.step.shade);

@@ -22,32 +22,65 @@ inline bool roundsTowardZeroByHand() {
   return roundingByHand && programRounding() == Rounding::towardZero;
 }
 
-// The float next to a nonzero float (or an infinity) on the side of zero.
-inline float oneStepTowardZero(float value) {
-  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) - 1);
+// The float next to a nonzero float (or an infinity) on the side of zero, where steps is 1.
+inline float stepsTowardZero(float value, std::uint32_t steps) {
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) - steps);
 }
 
-// To nearest a double becomes the float toward zero or the one after it, further out, which
-// lies beyond the double (an overflow to an infinity too); the one after is then taken back.
+// Whether a double lies in the range of the normal floats, 2^-126 to below 2^128 in
+// magnitude: its biased exponent from 1023 - 126 to 1023 + 127.
+inline bool inNormalFloatRange(double value) {
+  return (std::bit_cast<std::uint64_t>(value) >> 52 & 0x7FF) - 897 <= 253;
+}
+
+// In the normal floats' range a double toward zero is its leading 24 bits, which the float
+// holds exactly: the low 29 bits of its fraction cleared.
+inline float leadingFloatBits(double value) {
+  return static_cast<float>(
+      std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & ~std::uint64_t{0x1FFFFFFF}));
+}
+
+// Outside that range, to nearest a double becomes the float toward zero or the one after
+// it, further out, which lies beyond the double (an overflow to an infinity too); the one
+// after is then taken back.
 inline float floatTowardZeroByHand(double value) {
+  if (inNormalFloatRange(value)) [[likely]]
+    return leadingFloatBits(value);
   const float nearest = static_cast<float>(value);
-  return std::fabs(static_cast<double>(nearest)) > std::fabs(value) ? oneStepTowardZero(nearest)
-                                                                     : nearest;
+  return stepsTowardZero(nearest, std::fabs(static_cast<double>(nearest)) > std::fabs(value));
 }
 
-// a + b toward zero. The sum of two floats to nearest in double, s, errs by e, which the
-// two-sum gives exactly: a + b = s + e with |e| at most half an ulp of s, so no float lies
-// strictly between s and a + b. Where s is a float itself and e takes a + b below it in
-// magnitude, the result is the float one step toward zero; else it is s toward zero. An
-// exact zero sum is +0 but for -0 + -0, as toward zero; an infinite s gives a NaN e, which
-// the compares leave alone.
-inline float floatSumTowardZeroByHand(float a, float b) {
+// Whether a + b and a - b are exact in double: where both are normal and finite and their
+// exponents lie at most 28 apart the result spans at most 53 bits (24 of the smaller and
+// the gap, plus one for a carry). Zeros, denormals, infinities and NaNs are left out. Three
+// unsigned compares, no branch.
+inline bool exactInDoubleSum(float a, float b) {
+  const std::uint32_t aExponent = std::bit_cast<std::uint32_t>(a) >> 23 & 0xFF;
+  const std::uint32_t bExponent = std::bit_cast<std::uint32_t>(b) >> 23 & 0xFF;
+  return (aExponent - 1 < 0xFE) & (bExponent - 1 < 0xFE) & (aExponent - bExponent + 28 <= 56);
+}
+
+// a + b toward zero where the sum to nearest in double, s, may not be exact: it errs by e,
+// which the two-sum gives exactly, a + b = s + e with |e| at most half an ulp of s, so no
+// float lies strictly between s and a + b. Where s is a float itself and e takes a + b
+// below it in magnitude, the result is the float one step toward zero; else it is s toward
+// zero. An exact zero sum is +0 but for -0 + -0, as toward zero; an infinite s gives a NaN
+// e, which the compares leave alone. Out of line: the sums of a frame seldom come here.
+[[gnu::noinline, gnu::cold]] inline float inexactFloatSumTowardZero(float a, float b) {
   const double s = static_cast<double>(a) + b;
   const double bPart = s - a;
   const double e = (a - (s - bPart)) + (b - bPart);
   const float towardZero = floatTowardZeroByHand(s);
   const bool belowS = s > 0 ? e < 0 : e > 0;
-  return towardZero == s && belowS ? oneStepTowardZero(towardZero) : towardZero;
+  return stepsTowardZero(towardZero, towardZero == s && belowS);
+}
+
+// a + b toward zero: mostly the leading bits of its exact sum in double.
+inline float floatSumTowardZeroByHand(float a, float b) {
+  const double s = static_cast<double>(a) + b;
+  if (exactInDoubleSum(a, b) && inNormalFloatRange(s)) [[likely]]
+    return leadingFloatBits(s);
+  return inexactFloatSumTowardZero(a, b);
 }
 
 // As the processor converts toward zero (cvttsd2si, fistp toward zero): the integer part,
