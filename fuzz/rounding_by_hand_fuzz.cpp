@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const HandRoundedOperation& operation =
       handRoundedOperations[data[0] % std::size(handRoundedOperations)];
   std::memcpy(&operands, data + 1, sizeof operands);
+  if (twoNaNs(operation, operands)) return 0;
 
   std::fesetround(FE_TOWARDZERO);
   const std::uint64_t processor = operation.processor(operands);

@@ -54,6 +54,14 @@ inline std::int32_t processorInt32(double value) {
 
 }  // namespace hand
 
+// Whether a sum's operands are two NaNs: which of them the sum keeps differs between
+// processors (the x87 takes the larger, SSE the first, and the compiler may swap the
+// operands), and no pixel shows it, so such operands are not compared.
+inline bool twoNaNs(const HandRoundedOperation& operation, std::uint64_t operands) {
+  const float a = hand::lowFloat(operands), b = hand::highFloat(operands);
+  return operation.operands == HandOperands::twoFloats && a != a && b != b;
+}
+
 inline constexpr HandRoundedOperation handRoundedOperations[] = {
     {"floatTowardZero", HandOperands::oneDouble,
      [](std::uint64_t a) { return hand::bitsOf(floatTowardZeroByHand(hand::doubleOf(a))); },

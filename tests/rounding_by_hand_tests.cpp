@@ -166,6 +166,7 @@ TEST_P(TowardZeroByHand, GivesRandomOperandsAsTheProcessorDoes) {
   RandomOperands source;
   for (int i = 0; i < 2'000'000; ++i) {
     const std::uint64_t operands = source.next(operation.operands);
+    if (twoNaNs(operation, operands)) continue;
     const std::uint64_t expected = processorTowardZero(operation, operands);
     const std::uint64_t result = byHand(operation, operands);
     ASSERT_EQ(result, expected) << operation.name << " of " << hex(operands) << ": by hand "
