@@ -32,8 +32,12 @@ std::optional<std::string> createPrivateFolders(const std::filesystem::path& fol
   std::filesystem::path made;
   for (const auto& part : folder) {
     made /= part;
-    if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
-      return "cannot create the folder '" + made.string() + "': " + std::strerror(errno);
+    if (mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    const int error = errno;
+    // The browser's file system refuses its root with EINVAL rather than EEXIST.
+    struct stat existing;
+    if (stat(made.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) continue;
+    return "cannot create the folder '" + made.string() + "': " + std::strerror(error);
   }
   return std::nullopt;
 }

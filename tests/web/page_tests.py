@@ -149,7 +149,19 @@ class PageTests(unittest.TestCase):
         exit_code = self.run_page(program=program, **variables)
         native_code, native_screen = self.native.screen(program, **variables)
         self.assertEqual(exit_code, native_code, self.text('output'))
-        self.assertEqual(self.screen(), native_screen, f'{program} {variables}')
+        self.assert_same_screen(self.screen(), native_screen, f'{program} {variables}')
+
+    def assert_same_screen(self, shown, expected, what):
+        """Screens as (width, height, pixels, palette), told by the pixels that differ
+        (a diff of the bytes would take minutes)."""
+        self.assertIsNotNone(expected, what)
+        self.assertEqual(shown[:2], expected[:2], what)
+        self.assertEqual(shown[3], expected[3], what + ': the palette')
+        differing = [at for at, (a, b) in enumerate(zip(shown[2], expected[2])) if a != b]
+        self.assertEqual(len(shown[2]), len(expected[2]), what)
+        self.assertEqual(len(differing), 0, f'{what}: {len(differing)} pixels differ, the first at '
+                                    f'{differing[0] % shown[0] if differing else 0},'
+                                    f'{differing[0] // shown[0] if differing else 0}')
 
     # ---- The tests -----------------------------------------------------------------
 
@@ -245,8 +257,8 @@ class PageTests(unittest.TestCase):
         self.open('?program=shipfly')
         self.type_live('ship.bmp', Keys.ENTER, 'x', 'x', 'x', 'x')
         self.assertEqual(self.ended_after_a_key(), 0, self.text('output'))
-        self.assertEqual(self.screen(),
-                         self.native.screen('shipfly', keys='ship.bmp{Enter}x@30x@60x@90x')[1])
+        self.assert_same_screen(self.screen(), self.native.screen(
+            'shipfly', keys='ship.bmp{Enter}x@30x@60x@90x')[1], 'the closing screen')
 
     def test_escape_ends_springlit_and_ctrl_c_breaks_the_dialogue(self):
         self.open('?program=springlit')
