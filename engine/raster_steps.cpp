@@ -63,7 +63,7 @@ std::int32_t unsettledRoundedStep(float to, float from, const StepDivisor& perSt
   const std::int32_t high = roundDoubleToInt32(product + bound);
   std::int32_t step;
   if (high - low == 1 && low != INT32_MIN && std::fabs(product) < 0x1p40 &&
-      exactInDoubleSum(to, from) &&
+      exactDifference(differenceOf(to, from)) &&
       (towardZero() ? straddledTowardZero(product, low, high, scaled, perStep, step)
                     : straddledToNearest(low, high, scaled, perStep, step)))
     return step;
@@ -77,7 +77,7 @@ float unsettledFloatStep(float to, float from, const StepDivisor& perStep) {
   const float low = floatInProgramMode(product - bound);
   const float high = floatInProgramMode(product + bound);
   float step;
-  if (low != 0 && high != 0 && towardZero() && exactInDoubleSum(to, from) &&
+  if (low != 0 && high != 0 && towardZero() && exactDifference(differenceOf(to, from)) &&
       straddledTowardZero(product, low, high, difference, perStep, step))
     return step;
   return static_cast<float>((Extended(to) - from) * (Extended(perStep.leading) + perStep.rest));

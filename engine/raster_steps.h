@@ -53,12 +53,26 @@ inline StepDivisor stepDivisor(std::int32_t n) {
   return n > 0 ? splitReciprocal(n) : SplitReciprocal{1, 0};
 }
 
-// A quotient with no rest is a power of two, so with an exact difference the double
-// product is exact, as the extended one is.
-inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
-  if (perStep.rest != 0) [[likely]]
-    return false;
-  return exactInDoubleSum(to, from);
+// The difference of two floats in double, and whether it is exact: where it is not, their
+// exponents lie more than 28 apart (the difference would span at most 53 bits: 24 of the
+// smaller and the gap, plus one for a carry), and exactSum (engine/settled_double.h) tells.
+struct FloatDifference {
+  double to, from, difference;
+};
+
+inline FloatDifference differenceOf(float to, float from) {
+  const double wideTo = to, wideFrom = from;
+  return {wideTo, wideFrom, wideTo - wideFrom};
+}
+
+inline bool exactDifference(const FloatDifference& d) {
+  return exactSum(d.to, -d.from, d.difference);
+}
+
+// A quotient with no rest is a power of two (most steps divide by 1, 2 or 4), so with an
+// exact difference the double product is exact, as the extended one is.
+inline bool exactInDouble(const FloatDifference& d, const StepDivisor& perStep) {
+  return perStep.rest == 0 && exactDifference(d);
 }
 
 // Where the bound does not settle a step: toward zero or to nearest the straddle, else the
@@ -73,8 +87,9 @@ inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
 // result each (boundOf).
 [[gnu::always_inline]] inline std::int32_t roundedStep(const float& to, const float& from,
                                                        const StepDivisor& perStep, float scale) {
-  const double product = ((static_cast<double>(to) - from) * scale) * perStep.leading;
-  if (exactInDouble(to, from, perStep)) return roundDoubleToInt32(product);
+  const FloatDifference d = differenceOf(to, from);
+  const double product = (d.difference * scale) * perStep.leading;
+  if (exactInDouble(d, perStep)) return roundDoubleToInt32(product);
   std::int32_t step;
   if (settlesToInt32(product, boundOf(product), step)) return step;
   return unsettledRoundedStep(to, from, perStep, scale);
@@ -83,9 +98,10 @@ inline bool exactInDouble(float to, float from, const StepDivisor& perStep) {
 // A zero product comes from equal floats only, and has the difference's sign in both.
 [[gnu::always_inline]] inline float floatStep(const float& to, const float& from,
                                               const StepDivisor& perStep) {
-  const double product = (static_cast<double>(to) - from) * perStep.leading;
+  const FloatDifference d = differenceOf(to, from);
+  const double product = d.difference * perStep.leading;
   float step;
-  if (product == 0 || exactInDouble(to, from, perStep))
+  if (product == 0 || exactInDouble(d, perStep))
     return floatInProgramMode(product);
   if (settlesToFloat(product, boundOf(product), step)) return step;
   return unsettledFloatStep(to, from, perStep);
