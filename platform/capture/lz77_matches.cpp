@@ -8,14 +8,14 @@ namespace pc {
 namespace {
 
 constexpr std::size_t window = 32768;
-constexpr int hashBits = 13;
+constexpr int hashBits = 14;
 constexpr std::size_t shortestMatch = 4;  // what the hash finds
 constexpr std::size_t longestMatch = 258;
-constexpr int candidatesTried = 2;
+constexpr int candidatesTried = 4;
 constexpr std::size_t goodEnough = 64;  // a match this long ends the search
 // The positions inside a longer match are not indexed, only its last few: a long match is
 // mostly a run, whose later positions find the same copy again.
-constexpr std::size_t longestIndexed = 4;
+constexpr std::size_t longestIndexed = 8;
 
 std::uint32_t hashAt(const std::uint8_t* at) {
   std::uint32_t four;
