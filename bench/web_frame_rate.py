@@ -3,10 +3,10 @@
 
     bench/web_frame_rate.py SITE_FOLDER NATIVE_BIN_FOLDER [rounds]
 
-Each round measures, one after the other: the Linux build's springlit on the none host
-(MODE13_MAX_FRAMES frames, timed), and the page's own readout of springlit in headless
-chromium (its live run, frames shown in each second, over the seconds after the first).
-It also gives the time from asking for the page to its first frame on the canvas.
+Each round measures each spring program, one after the other: the Linux build on the none
+host (MODE13_MAX_FRAMES frames, timed), and the page's own readout in headless chromium
+(its live run, frames shown in each second, over the seconds after the first). It also
+gives the time from asking for the page to its first frame on the canvas.
 """
 
 import os
@@ -22,6 +22,7 @@ from selenium.webdriver.chrome.service import Service
 
 NATIVE_FRAMES = 4000
 PAGE_SECONDS = 5
+PROGRAMS = ('springlit', 'springnormal')
 
 
 def free_port():
@@ -37,9 +38,9 @@ def native_rate(program):
     return NATIVE_FRAMES / (time.monotonic() - start)
 
 
-def page_rate(browser, address):
+def page_rate(browser, address, program):
     """The readout over PAGE_SECONDS, and the milliseconds to the first frame."""
-    browser.get(address + '?program=springlit')
+    browser.get(f'{address}?program={program}')
     time.sleep(1.5)  # the first full second of the readout
     rates = []
     for _ in range(PAGE_SECONDS):
@@ -52,7 +53,7 @@ def page_rate(browser, address):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    site, native = sys.argv[1], os.path.join(sys.argv[2], 'springlit')
+    site, native_folder = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     port = free_port()
     server = subprocess.Popen([sys.executable, '-m', 'http.server', '--bind', '127.0.0.1',
@@ -65,11 +66,13 @@ def main():
     browser = webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
     try:
         time.sleep(0.5)
-        print('round  native frames/s  page frames/s  page/native  first frame ms')
+        print('round  program       native frames/s  page frames/s  page/native  first frame ms')
         for n in range(1, rounds + 1):
-            linux = native_rate(native)
-            page, first_frame = page_rate(browser, f'http://127.0.0.1:{port}/')
-            print(f'{n:5}  {linux:15.0f}  {page:13.0f}  {page / linux:11.2f}  {first_frame:14.0f}')
+            for program in PROGRAMS:
+                linux = native_rate(os.path.join(native_folder, program))
+                page, first_frame = page_rate(browser, f'http://127.0.0.1:{port}/', program)
+                print(f'{n:5}  {program:12}  {linux:15.0f}  {page:13.0f}  {page / linux:11.2f}'
+                      f'  {first_frame:14.0f}', flush=True)
     finally:
         browser.quit()
         server.terminate()
