@@ -219,8 +219,29 @@ TEST(FontStateFile, AFolderThatCannotBeMadeIsNamedAndARelativeHomeIsIgnored) {
   EXPECT_FALSE(std::filesystem::exists(files.file("relative-home")));
 }
 
-// Where in a trace of system calls (a call a line: "PID name(arguments) = result", paths in
-// quotes) the temporary state file was made, then synced and renamed into place (-1: never).
+// A trace of chargen's system calls while it loads a font and keeps it (a call a line:
+// "PID name(arguments) = result", paths in quotes), or "" where strace cannot trace here.
+std::string traceChargen(const std::string& stateHome, const TempDir& files, const std::string& calls) {
+  if (std::system("strace -o /dev/null true 2> /dev/null") != 0) return "";
+  const std::string trace = files.file("trace");
+  // The leak checker cannot stop a traced process's threads: the sanitizer build's chargen
+  // runs without it here.
+  const ProgramResult chargen =
+      loadWithChargen(stateHome, fontFile(files, 'x'),
+                      {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", trace,
+                       "-e", "trace=" + calls});
+  EXPECT_EQ(chargen.exitCode, 0) << chargen.err;
+  return readFile(trace);
+}
+
+bool createsTemporary(const std::string& call, const std::string& stateHome) {
+  const std::string temporaryStart = "\"" + stateHome + "/mode13/.font-memory.bin.";
+  return call.find("openat(") != std::string::npos && call.find(temporaryStart) != std::string::npos &&
+         call.find("O_CREAT") != std::string::npos;
+}
+
+// Where in a trace the temporary state file was made, then synced and renamed into place
+// (-1: never).
 struct StateFileCalls {
   std::string temporary;
   int synced = -1, renamed = -1;
@@ -228,7 +249,6 @@ struct StateFileCalls {
 
 StateFileCalls stateFileCalls(const std::string& trace, const std::string& stateHome) {
   const std::string kept = "\"" + statePath(stateHome) + "\"";
-  const std::string temporaryStart = "\"" + stateHome + "/mode13/.font-memory.bin.";
   StateFileCalls found;
   std::string descriptor;
   int line = 0;
@@ -236,8 +256,8 @@ StateFileCalls stateFileCalls(const std::string& trace, const std::string& state
   for (std::string call; std::getline(calls, call); ++line) {
     const auto has = [&](const std::string& part) { return call.find(part) != std::string::npos; };
     if (found.temporary.empty()) {
-      if (!has("openat(") || !has(temporaryStart) || !has("O_CREAT")) continue;
-      const std::size_t start = call.find(temporaryStart) + 1;
+      if (!createsTemporary(call, stateHome)) continue;
+      const std::size_t start = call.find("\"" + stateHome) + 1;
       found.temporary = call.substr(start, call.find('"', start) - start);
       descriptor = call.substr(call.rfind("= ") + 2);
     } else if (found.synced < 0 && (has(" fsync(" + descriptor + ")") || has(" fdatasync(" + descriptor + ")"))) {
@@ -252,22 +272,50 @@ StateFileCalls stateFileCalls(const std::string& trace, const std::string& state
 // The bytes are on the disk before the new name is: a crash between the two leaves the old
 // file or the whole new one, never a short one.
 TEST(FontStateFile, IsSyncedBeforeItIsRenamedIntoPlace) {
-  if (std::system("strace -o /dev/null true 2> /dev/null") != 0)
-    GTEST_SKIP() << "strace (package strace) cannot trace here";
   const TempDir state, files;
-  const std::string trace = files.file("trace");
-  // The leak checker cannot stop a traced process's threads: the sanitizer build's chargen
-  // runs without it here.
-  const ProgramResult chargen =
-      loadWithChargen(state.path(), fontFile(files, 'x'),
-                      {"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq", "-o", trace,
-                       "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2"});
-  ASSERT_EQ(chargen.exitCode, 0) << chargen.err;
-  const StateFileCalls calls = stateFileCalls(readFile(trace), state.path());
-  ASSERT_FALSE(calls.temporary.empty()) << "no temporary state file was made:\n" << readFile(trace);
+  const std::string trace = traceChargen(state.path(), files, "openat,fsync,fdatasync,rename,renameat,renameat2");
+  if (trace.empty()) GTEST_SKIP() << "strace (package strace) cannot trace here";
+  const StateFileCalls calls = stateFileCalls(trace, state.path());
+  ASSERT_FALSE(calls.temporary.empty()) << "no temporary state file was made:\n" << trace;
   ASSERT_GE(calls.renamed, 0) << calls.temporary << " was never renamed into place";
   EXPECT_GE(calls.synced, 0) << calls.temporary << " was renamed without being synced";
   EXPECT_LT(calls.synced, calls.renamed) << "synced only after the rename";
+}
+
+// The mask changes of the thread that made the temporary file, just before and just after.
+struct MaskAroundCreation {
+  std::string before, after;
+};
+
+MaskAroundCreation maskAroundCreation(const std::string& trace, const std::string& stateHome) {
+  MaskAroundCreation found;
+  std::string thread;
+  std::istringstream calls(trace);
+  for (std::string call; std::getline(calls, call);) {
+    if (thread.empty() && createsTemporary(call, stateHome)) {
+      thread = call.substr(0, call.find(' ') + 1);
+    } else if (call.find("rt_sigprocmask(") != std::string::npos) {
+      if (thread.empty()) found.before = call;
+      else if (call.rfind(thread, 0) == 0 && found.after.empty()) found.after = call;
+    }
+  }
+  return found;
+}
+
+// A signal that ends the program removes the temporary files it knows of: one made but not
+// yet known would stay behind. Every ending signal is held from before it is made until
+// after it is noted.
+TEST(FontStateFile, TemporaryFileIsMadeWithTheEndingSignalsHeld) {
+  const TempDir state, files;
+  const std::string trace = traceChargen(state.path(), files, "openat,rt_sigprocmask");
+  if (trace.empty()) GTEST_SKIP() << "strace (package strace) cannot trace here";
+  const MaskAroundCreation mask = maskAroundCreation(trace, state.path());
+  // Blocked: every signal but the few the threads library keeps for itself ("~[RTMIN RT_1]").
+  const std::string blocked = mask.before.substr(0, mask.before.find(']') + 1);
+  EXPECT_NE(blocked.find("SIG_BLOCK, ~["), std::string::npos) << "made without the signals held:\n" << trace;
+  for (const char* ending : {"HUP", "INT", "QUIT", "TERM", "XFSZ"})
+    EXPECT_EQ(blocked.find(ending), std::string::npos) << "SIG" << ending << " not held: " << mask.before;
+  EXPECT_NE(mask.after.find("SIG_SETMASK"), std::string::npos) << "signals never released:\n" << trace;
 }
 
 }  // namespace
