@@ -101,4 +101,37 @@ TEST(EndedBySignalWhenStuck, AProgramStuckInsideAFrameEndsWithTheSignalAnyway) {
   EXPECT_FALSE(hiddenFileIn(dir.path())) << "the unfinished recording was left";
 }
 
+// A second ending signal, other than the copies of a hangup, ends at once a program that
+// has not taken the first. The pending signals allowed are none, so no grace timer can be
+// made: only the second signal can end shipfly stuck in its frame.
+struct SecondSignalCase {
+  const char* name;
+  int first, second;
+};
+void PrintTo(const SecondSignalCase& c, std::ostream* out) { *out << c.name; }
+
+class EndedAtOnceBySecondSignal : public testing::TestWithParam<SecondSignalCase> {};
+
+TEST_P(EndedAtOnceBySecondSignal, WhileStuckInsideAFrame) {
+  const TempDir dir;
+  const auto program = startProgram({.program = "shipfly",
+                                     .env = {{"MODE13_KEYS", "/dev/zero{Enter}{Space}"},
+                                             {"MODE13_RECORD", dir.file("run.gif")}},
+                                     .prefix = {"prlimit", "--sigpending=0"}});
+  std::this_thread::sleep_for(500ms);  // into the picture that never ends
+  program->signal(GetParam().first);
+  std::this_thread::sleep_for(200ms);  // the first taken on its own, not with the second
+  ASSERT_FALSE(program->waitForExit(0ms)) << "ended by the first signal: " << program->err();
+  program->signal(GetParam().second);
+  ASSERT_TRUE(program->waitForExit(20s)) << "the second signal did not end it";
+  EXPECT_EQ(program->endingSignal(), GetParam().first) << program->err();
+  EXPECT_FALSE(hiddenFileIn(dir.path())) << "the unfinished recording was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, EndedAtOnceBySecondSignal,
+    testing::Values(SecondSignalCase{"TermAfterHup", SIGHUP, SIGTERM}, SecondSignalCase{"HupAfterTerm", SIGTERM, SIGHUP},
+                    SecondSignalCase{"TermTwice", SIGTERM, SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
