@@ -43,6 +43,14 @@ bool ownFileSizeLimit(int signal, const siginfo_t* info) {
   return signal == SIGXFSZ && info->si_code == SI_USER && info->si_pid == ::getpid();
 }
 
+// A signal the process was started to ignore stays ignored, and one that already has a
+// handler (a test runner's timer, say) is its handler's: it may not end the process at
+// all. A fault's handler (a sanitizer's) is kept behind ours instead.
+bool leftToUs(int signal, const struct sigaction& previous) {
+  if (previous.sa_handler == SIG_IGN) return false;
+  return previous.sa_handler == SIG_DFL || isFault(signal);
+}
+
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   if (ownFileSizeLimit(signal, info)) return;
   removeUnfinishedFiles();
@@ -68,7 +76,7 @@ EndingSignals::EndingSignals() {
   action.sa_flags = SA_RESTART | SA_SIGINFO;
   forEachEndingSignal([&](int signal) {
     ::sigaction(signal, nullptr, &previousActions[signal]);
-    if (previousActions[signal].sa_handler != SIG_IGN) ::sigaction(signal, &action, nullptr);
+    if (leftToUs(signal, previousActions[signal])) ::sigaction(signal, &action, nullptr);
   });
 }
 

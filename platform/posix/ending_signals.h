@@ -12,7 +12,7 @@ namespace pc {
 // only that write's error (EFBIG, told as a full disk is). One ending signal at a time: a
 // second waits until the first has ended the process, and SIGTTOU waits too, lest a
 // restore from the background stop the end. A signal the process was started to ignore
-// stays ignored.
+// stays ignored, and one that already has a handler other than for a fault keeps it.
 class EndingSignals {
  public:
   EndingSignals();  // puts the handlers in place for the rest of the process
