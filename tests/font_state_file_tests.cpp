@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -289,14 +290,17 @@ struct MaskAroundCreation {
 
 MaskAroundCreation maskAroundCreation(const std::string& trace, const std::string& stateHome) {
   MaskAroundCreation found;
-  std::string thread;
+  std::map<std::string, std::string> lastMaskOf;  // by thread
+  std::string creator;
   std::istringstream calls(trace);
   for (std::string call; std::getline(calls, call);) {
-    if (thread.empty() && createsTemporary(call, stateHome)) {
-      thread = call.substr(0, call.find(' ') + 1);
+    const std::string thread = call.substr(0, call.find(' ') + 1);
+    if (creator.empty() && createsTemporary(call, stateHome)) {
+      creator = thread;
+      found.before = lastMaskOf[thread];
     } else if (call.find("rt_sigprocmask(") != std::string::npos) {
-      if (thread.empty()) found.before = call;
-      else if (call.rfind(thread, 0) == 0 && found.after.empty()) found.after = call;
+      lastMaskOf[thread] = call;
+      if (thread == creator && found.after.empty()) found.after = call;
     }
   }
   return found;
