@@ -18,7 +18,12 @@ std::string fileText(const std::string& path) {
 
 // The process's state letter from /proc, or 0 when there is no such process.
 char processState(pid_t pid) {
-  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  try {
+    stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  } catch (const std::ios_base::failure&) {  // the process went while it was read
+    return 0;
+  }
   const std::size_t name = stat.rfind(')');
   return name == std::string::npos || name + 2 >= stat.size() ? 0 : stat[name + 2];
 }
