@@ -1,5 +1,5 @@
 // The handler uses only unlink (through removeUnfinishedFiles), the urgent restore,
-// sigaction, getpid and raise.
+// sigaction, getpid and EndSignal::endWith (sigaction, pthread_sigmask, raise).
 
 #include "platform/posix/ending_signals.h"
 
@@ -59,10 +59,7 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
     ::sigaction(signal, &previousActions[signal], nullptr);
     return;
   }
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  ::sigaction(signal, &byDefault, nullptr);
-  ::raise(signal);  // delivered as the handler returns
+  EndSignal::endWith(signal);
 }
 
 }  // namespace
