@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xext.h>
+#include <signal.h>
 
 #include <atomic>
 #include <utility>
@@ -15,6 +16,7 @@ XErrorHandler previousErrorHandler = nullptr;
 XIOErrorHandler previousIoErrorHandler = nullptr;
 XextErrorHandler previousExtensionErrorHandler = nullptr;
 std::atomic<bool> connectionLost = false;
+struct sigaction previousBrokenPipeAction {};
 
 int onProtocolError(Display* display, XErrorEvent* error) {
   char text[256] = "";
@@ -38,10 +40,20 @@ int onConnectionLost(Display* display) {
   return 0;
 }
 
+// A write to a server that has gone raises SIGPIPE, which would end the process before
+// Xlib can tell of the lost connection; ignored, the write fails and Xlib calls its handler.
+void ignoreBrokenPipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousBrokenPipeAction);
+}
+
 }  // namespace
 
 X11LossWatch::X11LossWatch(Handler onLost) {
   lost = std::move(onLost);
+  ignoreBrokenPipes();
   previousIoErrorHandler = XSetIOErrorHandler(onConnectionLost);
   previousExtensionErrorHandler = XSetExtensionErrorHandler(onExtensionMissing);
 }
@@ -57,6 +69,7 @@ X11LossWatch::~X11LossWatch() {
   if (stranded) XSetErrorHandler(previousErrorHandler);
   XSetIOErrorHandler(previousIoErrorHandler);
   XSetExtensionErrorHandler(previousExtensionErrorHandler);
+  sigaction(SIGPIPE, &previousBrokenPipeAction, nullptr);
 }
 
 }  // namespace pc
