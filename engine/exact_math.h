@@ -29,13 +29,19 @@ inline long long roundToLongLong(double value) {
 #endif
 }
 
-#if !MODE13_PORTABLE_EXTENDED
-
-inline std::int32_t roundDoubleToInt32(double value) {
+#if defined(__x86_64__)
+// SSE2's conversion, which every x86-64 processor has: it rounds in the processor's mode and
+// gives 0x80000000 for a NaN or a value out of range, the x87's own answer.
+inline std::int32_t sseRoundDoubleToInt32(double value) {
   std::int32_t result;
   __asm__("cvtsd2si %1, %0" : "=r"(result) : "x"(value));
   return result;
 }
+#endif
+
+#if !MODE13_PORTABLE_EXTENDED
+
+inline std::int32_t roundDoubleToInt32(double value) { return sseRoundDoubleToInt32(value); }
 
 // value * scale rounded, for a power-of-two scale: the product is exact in float, so the
 // SSE conversion (which follows the same rounding mode) gives what the x87 would.
@@ -59,6 +65,8 @@ inline std::int32_t roundDoubleToInt32(double value) {
   // one instruction each; the 64-bit integer between costs more. A NaN fails both compares.
   const double rounded = __builtin_rint(value);
   return rounded >= -0x1p31 && rounded < 0x1p31 ? static_cast<std::int32_t>(rounded) : INT32_MIN;
+#elif defined(__x86_64__)
+  return sseRoundDoubleToInt32(value);
 #else
   const long long rounded = roundToLongLong(value);
   return inInt32Range(rounded) && value == value ? static_cast<std::int32_t>(rounded) : INT32_MIN;
