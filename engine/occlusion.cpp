@@ -91,48 +91,32 @@ bool blocksNearerThan(std::int32_t top, std::int32_t bottom, std::int32_t left,
   return true;
 }
 
-#if !MODE13_PORTABLE_EXTENDED
+// Eight 16-bit lanes a register, in the vector extensions g++ and clang share: the larger
+// of two is one instruction on every processor with vectors (SSE2, NEON, SIMD128).
+using DepthHalves [[gnu::vector_size(16)]] = std::int16_t;
+
+DepthHalves halvesOfFourDepths(const std::int32_t* depths) {
+  DepthHalves halves;
+  std::memcpy(&halves, depths, sizeof halves);
+  return halves;
+}
+
+DepthHalves largerOf(DepthHalves a, DepthHalves b) { return a > b ? a : b; }
 
 // The top halves of four rows of eight depths: the odd 16-bit lanes of the maximum hold
-// the top halves' maxima, which the last two steps gather into lane 1.
+// the top halves' maxima (the top half of the largest depth, signed), which the last two
+// steps gather into lane 1.
 std::int16_t blockDepth(const std::int32_t* depths) {
-  __m128i top = _mm_max_epi16(load4(depths), load4(depths + 4));
+  DepthHalves top = largerOf(halvesOfFourDepths(depths), halvesOfFourDepths(depths + 4));
   for (std::int32_t row = 1; row < blockRows; ++row) {
     const std::int32_t* rowDepths = depths + row * pc::screenColumns;
-    top = _mm_max_epi16(top, _mm_max_epi16(load4(rowDepths), load4(rowDepths + 4)));
+    top = largerOf(top,
+                   largerOf(halvesOfFourDepths(rowDepths), halvesOfFourDepths(rowDepths + 4)));
   }
-  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(1, 0, 3, 2)));
-  top = _mm_max_epi16(top, _mm_shuffle_epi32(top, _MM_SHUFFLE(2, 3, 0, 1)));
-  return static_cast<std::int16_t>(_mm_extract_epi16(top, 1));
+  top = largerOf(top, __builtin_shufflevector(top, top, 4, 5, 6, 7, 0, 1, 2, 3));
+  top = largerOf(top, __builtin_shufflevector(top, top, 2, 3, 0, 1, 6, 7, 4, 5));
+  return top[1];
 }
-
-#else
-
-// Four depths a register, in the vector extensions g++ and clang share.
-using FourDepths [[gnu::vector_size(16)]] = std::int32_t;
-
-FourDepths loadFour(const std::int32_t* depths) {
-  FourDepths four;
-  std::memcpy(&four, depths, sizeof four);
-  return four;
-}
-
-FourDepths largerOf(FourDepths a, FourDepths b) { return a > b ? a : b; }
-
-// The largest top half (signed, as a 16-bit value) of four rows of eight depths: the top
-// half of the largest depth, since shifting right keeps the order.
-std::int16_t blockDepth(const std::int32_t* depths) {
-  FourDepths deepest = largerOf(loadFour(depths), loadFour(depths + 4));
-  for (std::int32_t row = 1; row < blockRows; ++row) {
-    const std::int32_t* rowDepths = depths + row * pc::screenColumns;
-    deepest = largerOf(deepest, largerOf(loadFour(rowDepths), loadFour(rowDepths + 4)));
-  }
-  const std::int32_t largest =
-      std::max(std::max(deepest[0], deepest[1]), std::max(deepest[2], deepest[3]));
-  return static_cast<std::int16_t>(largest >> 16);
-}
-
-#endif
 
 // triangleReach, kept inline in the hidden test, which asks it of every triangle facing away.
 [[gnu::always_inline]] inline bool reachOf(const PlacedCorner& first, const PlacedCorner& second,
