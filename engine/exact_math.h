@@ -37,19 +37,23 @@ inline std::int32_t sseRoundDoubleToInt32(double value) {
   __asm__("cvtsd2si %1, %0" : "=r"(result) : "x"(value));
   return result;
 }
+
+// value * scale rounded, for a power-of-two scale: the product is exact in float, so the
+// SSE conversion (which follows the same rounding mode) gives what the x87 would.
+inline std::int32_t sseRoundScaledToInt32(float value, float powerOfTwoScale) {
+  const float scaled = value * powerOfTwoScale;
+  std::int32_t result;
+  __asm__("cvtss2si %1, %0" : "=r"(result) : "x"(scaled));
+  return result;
+}
 #endif
 
 #if !MODE13_PORTABLE_EXTENDED
 
 inline std::int32_t roundDoubleToInt32(double value) { return sseRoundDoubleToInt32(value); }
 
-// value * scale rounded, for a power-of-two scale: the product is exact in float, so the
-// SSE conversion (which follows the same rounding mode) gives what the x87 would.
 inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
-  const float scaled = value * powerOfTwoScale;
-  std::int32_t result;
-  __asm__("cvtss2si %1, %0" : "=r"(result) : "x"(scaled));
-  return result;
+  return sseRoundScaledToInt32(value, powerOfTwoScale);
 }
 
 #else
@@ -74,6 +78,9 @@ inline std::int32_t roundDoubleToInt32(double value) {
 }
 
 inline std::int32_t roundScaledToInt32(float value, float powerOfTwoScale) {
+#if defined(__x86_64__)
+  if (!roundsTowardZeroByHand()) return sseRoundScaledToInt32(value, powerOfTwoScale);
+#endif
   return roundDoubleToInt32(value * powerOfTwoScale);
 }
 
