@@ -67,6 +67,8 @@ inline Extended difference(const float& to, const float& from) {
 
 #else
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "engine/rounding_by_hand.h"
@@ -165,15 +167,43 @@ inline CornerDifferences exactCornerDifferences(const ShadeVertex& first, const 
                                                     const StepDivisor& perStep, float scale);
 [[gnu::noinline]] float unsettledFloatStep(float to, float from, const StepDivisor& perStep);
 
-// The errors: the difference's, the quotient's leading part's and the product's, u of the
-// result each (boundOf). to and from are floats, widened; narrowed back, they are exact.
+// Toward zero in the processor (not by hand) a step needs no bound. The x87 rounds the exact
+// product y = D q of its difference D and quotient q to 64 bits, then to a float or an
+// integer, both toward zero: that is y rounded toward zero once, since every float and
+// every integer here is a 64-bit value, which the first rounding cannot pass. The double
+// product p of the double difference d and the quotient's leading part L, all rounded
+// toward zero (L <= q: the table splits q in the program's mode), is never above y in size and
+// falls short of it by less than 6 ulps of p: one from p's own rounding, two from the rest
+// (below 2^-52 L) and two from d (D is exact, or rounded from nearer). So y rounds as p does
+// unless a float, or an integer, lies within 6 ulps above |p|: where the low 29 bits of p's
+// fraction, its grid below the float's last bit, are at least 2^29 - 8; where p's fraction
+// part is above 1 - 2^-19, as 6 ulps of p below 2^31 are less than 2^-19.
+inline bool processorRoundsTowardZero() {
+  return !roundingByHand && programRounding() == Rounding::towardZero;
+}
+
+inline bool settlesTowardZeroToInt32(double product, std::int32_t& step) {
+  step = roundDoubleToInt32(product);
+  return std::fabs(product) < 0x1p31 - 1 && std::fabs(product - step) <= 1 - 0x1p-19;
+}
+
+inline bool settlesTowardZeroToFloat(double product, float& step) {
+  step = static_cast<float>(product);
+  return inNormalFloatRange(product) &&
+         (std::bit_cast<std::uint64_t>(product) & 0x1FFFFFFF) < 0x1FFFFFF8;
+}
+
+// To nearest, or by hand: the errors are the difference's, the quotient's leading part's and
+// the product's, u of the result each (boundOf). to and from are floats, widened; narrowed
+// back, they are exact.
 [[gnu::always_inline]] inline std::int32_t roundedStep(double to, double from,
                                                        const StepDivisor& perStep, float scale,
                                                        bool knownExact = false) {
   const FloatDifference d = differenceOf(to, from);
   const double product = (d.difference * scale) * perStep.leading;
-  if (exactInDouble(d, perStep, knownExact)) return roundDoubleToInt32(product);
   std::int32_t step;
+  if (processorRoundsTowardZero() && settlesTowardZeroToInt32(product, step)) return step;
+  if (exactInDouble(d, perStep, knownExact)) return roundDoubleToInt32(product);
   if (settlesToInt32(product, boundOf(product), step)) return step;
   return unsettledRoundedStep(static_cast<float>(to), static_cast<float>(from), perStep, scale);
 }
@@ -185,6 +215,7 @@ inline CornerDifferences exactCornerDifferences(const ShadeVertex& first, const 
   const FloatDifference d = differenceOf(to, from);
   const double product = d.difference * perStep.leading;
   float step;
+  if (processorRoundsTowardZero() && settlesTowardZeroToFloat(product, step)) return step;
   if (product == 0 || exactInDouble(d, perStep, knownExact))
     return floatInProgramMode(product);
   if (settlesToFloat(product, boundOf(product), step)) return step;

@@ -82,6 +82,21 @@ TEST_P(RasterSteps, HardCasesAreTheX87s) {
   for (const StepCase& c : cases) expectStepsAsTheX87s(c);
 }
 
+// Quotients within a few dozen ulps of the double product either side of a float or an
+// integer (t n with t a float, or an integer over the scale), where the double and the
+// extended products may round apart: d = t n + k u / 4, u the double ulp of t n, which the
+// double difference holds exactly only for k a multiple of 4.
+TEST_P(RasterSteps, QuotientsBesideAFloatOrAnIntegerAreTheX87s) {
+  for (const std::int32_t n : {3, 5, 6, 7, 9, 10, 11, 12, 100, 1000, 1023})
+    for (const double t : {1.0, 0.75, 1024.0, 5 * 0x1p-16, 3 * 0x1p-8})
+      for (int k = -160; k <= 160; ++k) {
+        const double tn = t * n;
+        const double quarterUlp = std::ldexp(1.0, std::ilogb(tn) - 54);
+        expectStepsAsTheX87s({static_cast<float>(tn), static_cast<float>(-k * quarterUlp), n});
+        expectStepsAsTheX87s({static_cast<float>(-tn), static_cast<float>(k * quarterUlp), n});
+      }
+}
+
 // Random steps as the spans and edges of a frame make them, and far beyond.
 TEST_P(RasterSteps, RandomStepsAreTheX87s) {
   std::mt19937 random(GetParam());
