@@ -78,17 +78,20 @@ TEST_P(RasterSteps, HardCasesAreTheX87s) {
       {49152.0f, -0x1p-37f, 3},             {-49152.0f, 0x1p-37f, 3},
       {49152.0f, -(0x1.8p-16f + 0x1p-37f), 3}, {3.0f, -0x1p-50f, 3},
       {-3.0f, 0x1p-50f, 3},                 {3.0f, 0x1p-50f, 3},
+      // d / n the halfway point between two floats, 1 + 2^-24 and 1 + 3 * 2^-24.
+      {3.0f, -3 * 0x1p-24f, 3},             {-5.0f, 5 * 0x1p-24f, 5},
+      {7.0f, -21 * 0x1p-24f, 7},            {11.0f, -11 * 0x1p-24f, 11},
   };
   for (const StepCase& c : cases) expectStepsAsTheX87s(c);
 }
 
-// Quotients within a few dozen ulps of the double product either side of a float or an
-// integer (t n with t a float, or an integer over the scale), where the double and the
-// extended products may round apart: d = t n + k u / 4, u the double ulp of t n, which the
-// double difference holds exactly only for k a multiple of 4.
-TEST_P(RasterSteps, QuotientsBesideAFloatOrAnIntegerAreTheX87s) {
+// Quotients within a few dozen ulps of the double product either side of a float, an
+// integer or a half (t n, with t a float or one of those over the scale), where the double
+// and the extended products may round apart: d = t n + k u / 4, u the double ulp of t n,
+// which the double difference holds exactly only for k a multiple of 4.
+TEST_P(RasterSteps, QuotientsBesideAFloatAnIntegerOrAHalfAreTheX87s) {
   for (const std::int32_t n : {3, 5, 6, 7, 9, 10, 11, 12, 100, 1000, 1023})
-    for (const double t : {1.0, 0.75, 1024.0, 5 * 0x1p-16, 3 * 0x1p-8})
+    for (const double t : {1.0, 0.75, 1024.0, 5 * 0x1p-16, 3 * 0x1p-8, 2.5 * 0x1p-16, 1.5 * 0x1p-8})
       for (int k = -160; k <= 160; ++k) {
         const double tn = t * n;
         const double quarterUlp = std::ldexp(1.0, std::ilogb(tn) - 54);
