@@ -172,12 +172,12 @@ inline CornerDifferences exactCornerDifferences(const ShadeVertex& first, const 
 // integer, both toward zero: that is y rounded toward zero once, since every float and
 // every integer here is a 64-bit value, which the first rounding cannot pass. The double
 // product p of the double difference d and the quotient's leading part L, all rounded
-// toward zero (L <= q: the table splits q in the program's mode), is never above y in size and
-// falls short of it by less than 6 ulps of p: one from p's own rounding, two from the rest
-// (below 2^-52 L) and two from d (D is exact, or rounded from nearer). So y rounds as p does
-// unless a float, or an integer, lies within 6 ulps above |p|: where the low 29 bits of p's
-// fraction, its grid below the float's last bit, are at least 2^29 - 8; where p's fraction
-// part is above 1 - 2^-19, as 6 ulps of p below 2^31 are less than 2^-19.
+// toward zero (L <= q: the table splits q in the program's mode), is never above y in size
+// and falls short of it by less than 6 ulps of p: one from p's own rounding, two from the
+// rest (below 2^-52 L) and two from d (D is exact, or rounded from nearer). So y rounds as p
+// does unless a float, or an integer, lies within 6 ulps above |p|: where the low 29 bits of
+// p's fraction, its grid below the float's last bit, are at least 2^29 - 8; where p's
+// fraction part is above 1 - 2^-19, as 6 ulps of p below 2^31 are less than 2^-19.
 inline bool processorRoundsTowardZero() {
   return !roundingByHand && programRounding() == Rounding::towardZero;
 }
@@ -193,9 +193,9 @@ inline bool settlesTowardZeroToFloat(double product, float& step) {
          (std::bit_cast<std::uint64_t>(product) & 0x1FFFFFFF) < 0x1FFFFFF8;
 }
 
-// To nearest, or by hand: the errors are the difference's, the quotient's leading part's and
-// the product's, u of the result each (boundOf). to and from are floats, widened; narrowed
-// back, they are exact.
+// Otherwise (to nearest, by hand, or where the test above leaves a step open) the errors are
+// the difference's, the quotient's leading part's and the product's, u of the result each
+// (boundOf). to and from are floats, widened; narrowed back, they are exact.
 [[gnu::always_inline]] inline std::int32_t roundedStep(double to, double from,
                                                        const StepDivisor& perStep, float scale,
                                                        bool knownExact = false) {
